@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Turns ":name" placeholders into '?' markers for a prepared statement.
+//
+// A placeholder is a ':' followed by one or more name characters (letters, digits,
+// '_'). Left untouched: text inside '...', "..." and `...` (with doubled quotes and
+// backslash escapes), comments ("-- " or "#" to the end of the line, "/* ... */"),
+// "::", and a ':' not followed by a name character. Every occurrence becomes its own
+// marker, so a name used twice is bound twice.
+namespace qmysql {
+
+class NamedSql
+{
+public:
+    explicit NamedSql(const QString &sql);
+
+    const QByteArray &converted() const { return m_converted; } // UTF-8, with '?'
+    // The placeholder names in marker order, as written in the statement.
+    const QList<QString> &names() const { return m_names; }
+
+private:
+    QByteArray m_converted;
+    QList<QString> m_names;
+};
+
+} // namespace qmysql

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/data/resultset.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One fetched row of a streamed result, valid only inside the visitor call that
+// receives it. Cells are typed by their column (qdata::FieldType):
+//   String   -> utf8()/string()
+//   Integer, LargeInt, Boolean -> integer()
+//   Float    -> number(); a DECIMAL column also keeps its exact literal in utf8()
+//   DateTime -> number() (days since 1899-12-30, time in the fraction)
+// value() gives the same QVariant that the ResultSet form stores.
+namespace qmysql {
+
+class Statement;
+
+class Row
+{
+public:
+    int columnCount() const;
+    const qdata::ColumnInfo &column(int i) const;
+    const QList<qdata::ColumnInfo> &columns() const;
+
+    bool isNull(int i) const;
+    qint64 integer(int i) const;      // 0 for null or a non-integer column
+    double number(int i) const;       // Float/DateTime value; integers widened; 0 for null
+    QByteArrayView utf8(int i) const; // the text of a String cell or a DECIMAL literal
+    QString string(int i) const;      // utf8() decoded; empty for null
+    QVariant value(int i) const;      // typed as in qdata::ResultSet, null kept
+
+    // True when the cell was a DECIMAL column (exact literal in utf8()).
+    bool isDecimal(int i) const;
+
+private:
+    friend class Statement;
+    explicit Row(const Statement *stmt) : m_stmt(stmt) {}
+    const Statement *m_stmt;
+};
+
+// Receives a streamed result: the columns once, then each row in order.
+class RowVisitor
+{
+public:
+    virtual ~RowVisitor() = default;
+    // Called once before the first row (also for an empty result). Return false to stop.
+    virtual bool columns(const QList<qdata::ColumnInfo> &columns) { Q_UNUSED(columns); return true; }
+    // Called per row. Return false to stop fetching (the rest is discarded).
+    virtual bool row(const Row &row) = 0;
+};
+
+} // namespace qmysql
