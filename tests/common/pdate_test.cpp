@@ -17,6 +17,11 @@ struct GregorianCase {
     const char *persian;
 };
 
+void PrintTo(const GregorianCase &c, std::ostream *os)
+{
+    *os << c.y << '-' << c.m << '-' << c.d;
+}
+
 class GerToPersianTest : public ::testing::TestWithParam<GregorianCase> {};
 
 TEST_P(GerToPersianTest, FixedRule)
@@ -39,6 +44,11 @@ struct PersianCase {
     const char *persian;
     const char *gregorian;
 };
+
+void PrintTo(const PersianCase &c, std::ostream *os)
+{
+    *os << '"' << c.persian << '"';
+}
 
 class PersiantoGerTest : public ::testing::TestWithParam<PersianCase> {};
 
@@ -80,6 +90,11 @@ struct IntCase {
     const char *persian;
     qint64 number;
 };
+
+void PrintTo(const IntCase &c, std::ostream *os)
+{
+    *os << '"' << c.persian << '"';
+}
 
 class PersianToIntTest : public ::testing::TestWithParam<IntCase> {};
 
