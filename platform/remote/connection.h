@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/remote/error.h"
+#include "platform/remote/value.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+// A connection to the application server: host, port (211) and context
+// ("datasnap/"), with one persistent HTTP/1.1 connection held by a reused
+// libcurl handle. Opening connects (a refused host fails at open); closing
+// disconnects. Every call has a connect time-out and an overall time-out.
+// Once the user's code is set, requests carry it as HTTP Basic credentials
+// (the code as the user name, an empty password).
+//
+// Not thread-safe: use a connection from one thread.
+namespace qremote {
+
+class ServerMethodCommand;
+
+class Connection
+{
+public:
+    static constexpr int DefaultPort = 211;
+    static constexpr int DefaultConnectTimeoutMs = 10000;
+    static constexpr int DefaultCallTimeoutMs = 60000;
+
+    Connection();
+    ~Connection();
+    Q_DISABLE_COPY_MOVE(Connection)
+
+    void setHostName(const QString &host) { m_host = host; }
+    QString hostName() const { return m_host; }
+    void setPort(int port) { m_port = port; }
+    int port() const { return m_port; }
+    // The path prefix of the methods, "datasnap/" by default.
+    void setContext(const QString &context) { m_context = context; }
+    QString context() const { return m_context; }
+    void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
+    int connectTimeoutMs() const { return m_connectTimeoutMs; }
+    void setCallTimeoutMs(int ms) { m_callTimeoutMs = ms; }
+    int callTimeoutMs() const { return m_callTimeoutMs; }
+    // The signed-in user's code; empty sends no credentials.
+    void setUserCode(const QString &code) { m_userCode = code; }
+    QString userCode() const { return m_userCode; }
+
+    // Connects to the server (an HTTP round trip without side effects). Does
+    // nothing when already connected.
+    bool open(Error *error = nullptr);
+    void close();
+    bool isConnected() const { return m_connected; }
+    // The Connected property: true opens, false closes.
+    bool setConnected(bool connected, Error *error = nullptr);
+
+    // A new command on this connection. The connection must outlive it.
+    std::unique_ptr<ServerMethodCommand> createCommand();
+
+    // POSTs `body` to <context>rest/<path> and decodes the reply. Fails with
+    // NotConnected while the connection is closed.
+    bool post(const QString &path, const QByteArray &body, Value *result, Error *error);
+
+    // TCP connections made since the connection was created (persistence check).
+    qint64 connectsMade() const { return m_connectsMade; }
+
+private:
+    struct Impl;
+    bool perform(Error *error);
+    QString baseUrl() const;
+
+    std::unique_ptr<Impl> d;
+    QString m_host;
+    int m_port = DefaultPort;
+    QString m_context = QStringLiteral("datasnap/");
+    int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    int m_callTimeoutMs = DefaultCallTimeoutMs;
+    QString m_userCode;
+    bool m_connected = false;
+    qint64 m_connectsMade = 0;
+};
+
+} // namespace qremote

@@ -1,0 +1,183 @@
+#include "platform/remote/datasetjsonwriter.h"
+#include "platform/remote/replydecoder.h"
+#include "platform/remote/wire.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using qdata::FieldType;
+using qremote::DatasetJsonWriter;
+using qremote::Error;
+using qremote::ReplyDecoder;
+using qremote::Value;
+
+namespace {
+
+std::string resultOf(const qdata::ResultSet &rs)
+{
+    std::string out("{\"result\":");
+    DatasetJsonWriter::write(out, rs);
+    out.push_back('}');
+    return out;
+}
+
+Value decodeOk(std::string body)
+{
+    ReplyDecoder decoder;
+    Value v;
+    Error e;
+    EXPECT_TRUE(decoder.decode(body, 200, &v, &e)) << e.message.toStdString();
+    return v;
+}
+
+} // namespace
+
+TEST(WireString, EscapesWhatJsonRequires)
+{
+    struct Case { std::string in; std::string out; };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"line\r\nnext\t", "\"line\\r\\nnext\\t\""},
+        {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+        {"\x1f", "\"\\u001f\""},
+        {"\xD9\x86\xD9\x85\xD8\xA7\xD8\xAF", "\"\xD9\x86\xD9\x85\xD8\xA7\xD8\xAF\""}, // Persian text stays as it is
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},                                  // four-byte sequence
+        {"bad\xFFtail", "\"bad\xEF\xBF\xBDtail\""},                                    // invalid byte
+        {"cut\xD9", "\"cut\xEF\xBF\xBD\""},                                           // truncated sequence
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // encoded surrogate
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                                  // overlong form
+    };
+    for (const Case &c : cases) {
+        std::string out;
+        qremote::wire::appendString(out, c.in);
+        EXPECT_EQ(out, c.out) << "input: " << c.in;
+    }
+}
+
+TEST(WireNumber, RecognisesJsonNumbers)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"0", true}, {"-12.50", true}, {"1e5", true}, {"1.5E-3", true}, {"100", true},
+        {"", false}, {"-", false}, {"01", false}, {".5", false}, {"5.", false}, {"1e", false},
+        {"12,5", false}, {"NaN", false}, {" 1", false},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(qremote::wire::isJsonNumber(text), expected) << text;
+}
+
+TEST(WireCall, EncodesParametersInOrder)
+{
+    const QStringList attachments = {QStringLiteral("a.pdf"), QStringLiteral("b\"c")};
+    const QByteArray body = qremote::wire::encodeCall(
+        {Value(QStringLiteral("select 1")), Value(QString()), Value(true), Value(),
+         Value(2.5), Value(attachments)});
+    EXPECT_EQ(body.toStdString(), "{\"params\":[\"select 1\",\"\",true,null,2.5,[\"a.pdf\",\"b\\\"c\"]]}");
+}
+
+TEST(WireDataset, RoundTripKeepsTypesNullsAndDuplicateNames)
+{
+    qdata::ResultSet rs;
+    rs.columns = {{QStringLiteral("namad"), FieldType::String, 30},
+                  {QStringLiteral("intDate"), FieldType::Integer, 0},
+                  {QStringLiteral("volume"), FieldType::LargeInt, 0},
+                  {QStringLiteral("pe"), FieldType::Float, 0},
+                  {QStringLiteral("flag"), FieldType::Boolean, 0},
+                  {QStringLiteral("at"), FieldType::DateTime, 0},
+                  {QStringLiteral("date_per"), FieldType::String, 10},
+                  {QStringLiteral("date_per"), FieldType::String, 10}};
+    rs.rows = {
+        {QStringLiteral("فولاد"), qint64(14020101), std::numeric_limits<qint64>::max(), 3.25, true, 45000.5,
+         QStringLiteral("1402/01/01"), QStringLiteral("x\r\ny")},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QString(), QVariant()},
+    };
+    Value v = decodeOk(resultOf(rs));
+    ASSERT_EQ(v.type(), Value::Type::Dataset);
+    const qdata::ResultSet &got = v.dataset();
+    ASSERT_EQ(got.columns.size(), rs.columns.size());
+    for (qsizetype i = 0; i < rs.columns.size(); ++i) {
+        EXPECT_EQ(got.columns[i].name, rs.columns[i].name);
+        EXPECT_EQ(got.columns[i].type, rs.columns[i].type);
+        EXPECT_EQ(got.columns[i].size, rs.columns[i].size);
+    }
+    ASSERT_EQ(got.rows.size(), 2);
+    EXPECT_EQ(got.rows[0][0].toString(), QStringLiteral("فولاد"));
+    EXPECT_EQ(got.rows[0][1].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(got.rows[0][1].toLongLong(), 14020101);
+    EXPECT_EQ(got.rows[0][2].toLongLong(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(got.rows[0][3].typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(got.rows[0][3].toDouble(), 3.25);
+    EXPECT_EQ(got.rows[0][4].toBool(), true);
+    EXPECT_DOUBLE_EQ(got.rows[0][5].toDouble(), 45000.5);
+    EXPECT_EQ(got.rows[0][7].toString(), QStringLiteral("x\r\ny"));
+    for (int i : {0, 1, 2, 3, 4, 5, 7})
+        EXPECT_TRUE(got.rows[1][i].isNull()) << "column " << i;
+    // An empty text is not a null.
+    EXPECT_FALSE(got.rows[1][6].isNull());
+    EXPECT_EQ(got.rows[1][6].toString(), QString());
+}
+
+TEST(WireDataset, DecimalLiteralIsWrittenExactly)
+{
+    std::string out;
+    DatasetJsonWriter w(out);
+    w.begin({{QStringLiteral("v"), FieldType::Float, 0}});
+    w.beginRow();
+    w.numberLiteral("12345678901234567.25", 0);
+    w.endRow();
+    w.beginRow();
+    w.numberLiteral("not a number", 1.5);
+    w.endRow();
+    w.end();
+    EXPECT_NE(out.find("[12345678901234567.25]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[1.5]"), std::string::npos) << out;
+    EXPECT_EQ(w.rowCount(), 2);
+}
+
+TEST(WireDataset, EmptyResultKeepsItsFields)
+{
+    qdata::ResultSet rs;
+    rs.columns = {{QStringLiteral("a"), FieldType::String, 5}};
+    Value v = decodeOk(resultOf(rs));
+    ASSERT_EQ(v.type(), Value::Type::Dataset);
+    EXPECT_EQ(v.dataset().columns.size(), 1);
+    EXPECT_TRUE(v.dataset().rows.isEmpty());
+}
+
+TEST(WireReply, ScalarResults)
+{
+    EXPECT_EQ(decodeOk("{\"result\":true}").toBool(), true);
+    EXPECT_EQ(decodeOk("{\"result\":\"connect again\"}").toString(), QStringLiteral("connect again"));
+    EXPECT_DOUBLE_EQ(decodeOk("{\"result\":45292.75}").toNumber(), 45292.75);
+    EXPECT_TRUE(decodeOk("{\"result\":null}").isNull());
+    EXPECT_EQ(decodeOk("{\"result\":[\"a\",\"b\"]}").toStringList(), QStringList({"a", "b"}));
+}
+
+TEST(WireReply, FailuresGiveTheirText)
+{
+    struct Case { int status; std::string body; Error::Kind kind; QString message; };
+    const Case cases[] = {
+        {403, "{\"error\":\"statement not allowed\"}", Error::Kind::Server, QStringLiteral("statement not allowed")},
+        {500, "{\"error\":\"\xD8\xAE\xD8\xB7\xD8\xA7\"}", Error::Kind::Server, QStringLiteral("خطا")},
+        {502, "<html>bad gateway</html>", Error::Kind::Server, QStringLiteral("The server answered with HTTP status 502.")},
+        {200, "{\"result\":", Error::Kind::Protocol, QString()},
+        {200, "{\"other\":1}", Error::Kind::Protocol, QStringLiteral("The server's reply holds no result.")},
+        {200, "{\"result\":{\"fields\":[{\"name\":\"a\",\"type\":\"string\"}],\"rows\":[[1,2]]}}", Error::Kind::Protocol, QString()},
+        {200, "{\"result\":{\"fields\":[{\"name\":\"a\",\"type\":\"string\"}],\"rows\":[[]]}}", Error::Kind::Protocol, QString()},
+        {200, "{\"result\":{\"fields\":[{\"name\":\"a\",\"type\":\"blob\"}],\"rows\":[]}}", Error::Kind::Protocol, QString()},
+    };
+    for (const Case &c : cases) {
+        ReplyDecoder decoder;
+        std::string body = c.body;
+        Value v;
+        Error e;
+        EXPECT_FALSE(decoder.decode(body, c.status, &v, &e)) << c.body;
+        EXPECT_EQ(e.kind, c.kind) << c.body;
+        EXPECT_EQ(e.httpStatus, c.status);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(e.message, c.message) << c.body;
+        else
+            EXPECT_FALSE(e.message.isEmpty()) << c.body;
+    }
+}
