@@ -1,0 +1,56 @@
+#include "platform/ui/application.h"
+
+#include "platform/ui/waitbox.h"
+
+#include <exception>
+
+namespace qui {
+
+namespace {
+
+Application::ExceptionHandler &handler()
+{
+    static Application::ExceptionHandler h;
+    return h;
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
+
+void Application::setExceptionHandler(ExceptionHandler h)
+{
+    handler() = std::move(h);
+}
+
+void Application::handleException(const QString &message)
+{
+    if (!handler()) {
+        qWarning("unhandled exception: %s", qUtf8Printable(message));
+        closeActiveWaitBox();
+        return;
+    }
+    try {
+        handler()(message);
+    } catch (const std::exception &e) {
+        qWarning("exception in the exception handler: %s", e.what());
+    } catch (...) {
+        qWarning("exception in the exception handler");
+    }
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        handleException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        handleException(QStringLiteral("Unknown exception"));
+    }
+    return false;
+}
+
+} // namespace qui

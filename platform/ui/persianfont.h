@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qui {
+
+// Loads a Persian-capable font that the setup installs (Noto Sans Arabic, else
+// Noto Naskh Arabic, with their bold faces) from the font folders and returns
+// its family, to play the role of the system's UI font. Without such a font the
+// application's default family comes back. `searchDirs` replaces the system's
+// font folders (for tests).
+QString loadPersianFont(const QStringList &searchDirs = {});
+
+// The font folders searched by default.
+QStringList fontSearchDirs();
+
+} // namespace qui

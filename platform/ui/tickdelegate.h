@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QPainterPath;
+
+namespace qui {
+
+// Draws the screening marks: a cell whose raw value is a single no-break space
+// (U+00A0) gets a green check mark, an empty or null cell a red cross, and any
+// other value ("ندارد", "*", a number) its text. The raw value is read from
+// `rawRole` (the display text when that role has no value).
+class TickDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TickDelegate)
+
+public:
+    enum class Mark { Check, Cross, Text };
+
+    static constexpr int DefaultRawRole = Qt::UserRole + 1;
+
+    explicit TickDelegate(QObject *parent = nullptr, int rawRole = Qt::DisplayRole);
+
+    void setRawRole(int role);
+    int rawRole() const;
+
+    static Mark markFor(const QVariant &raw);
+
+    // The two shapes, fitted into `box`.
+    static QPainterPath checkPath(const QRectF &box);
+    static QPainterPath crossPath(const QRectF &box);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int m_rawRole;
+};
+
+} // namespace qui

@@ -1,0 +1,17 @@
+#include "platform/ui/transparency.h"
+
+#include <QWidget>
+
+namespace qui {
+
+void SetTransparent(QWidget *form, bool value)
+{
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_TranslucentBackground, value);
+    form->setAttribute(Qt::WA_NoSystemBackground, value);
+    form->setAutoFillBackground(!value);
+    form->update();
+}
+
+} // namespace qui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+namespace qui {
+
+// The window of the open wait box, nullptr when none. The main window's
+// `activeHandle` reads this slot; the program-wide handler closes it.
+QWidget *activeHandle();
+void setActiveHandle(QWidget *window);
+
+// Closes the window in the active-handle slot, if any, and empties the slot.
+void closeActiveWaitBox();
+
+// The wait box: a modeless dialog window without icon, buttons or close box that
+// shows a text while a long load blocks the program; Esc does not close it. It is on screen as soon as the
+// constructor returns and goes away with the guard, on success and on failure.
+class WaitBox
+{
+public:
+    enum class Slot { Record, DontRecord };
+
+    explicit WaitBox(const QString &text = defaultText(), Slot slot = Slot::Record);
+    ~WaitBox();
+    Q_DISABLE_COPY_MOVE(WaitBox)
+
+    // "در حال دریافت اطلاعات، لطفا اندکی صبر کنید." with ten trailing blanks.
+    static QString defaultText();
+
+    QWidget *window() const;
+
+    // Closes the box now; the destructor then has nothing left to do.
+    void release();
+
+private:
+    class Private;
+    Private *d;
+};
+
+} // namespace qui

@@ -1,0 +1,155 @@
+#include "platform/ui/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using qui::IniFile;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    void write(const char *name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const char *name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(IniFileTest, ReadsFilesWrittenElsewhereInFull)
+{
+    static const char16_t kUtf16[] = u"[myBasket]\r\nnamads=AB;CD;\r\n";
+    struct Case { const char *name; QByteArray bytes; };
+    const Case cases[] = {
+        {"lf", "[myBasket]\nnamads=AB;CD;\n"},
+        {"crlf", "[myBasket]\r\nnamads=AB;CD;\r\n"},
+        {"bom", "\xEF\xBB\xBF[myBasket]\nnamads=AB;CD;\n"},
+        {"no final line end", "[myBasket]\nnamads=AB;CD;"},
+        {"blanks and comments", "; written by hand\n\n# another\n[other]\nnamads=ZZ;\n\n  [ MyBasket ]  \n; namads=XX;\n  NAMADS =  AB;CD;  \n"},
+        {"duplicate key: first wins", "[myBasket]\nnamads=AB;CD;\nnamads=EF;\n"},
+        {"later section of the same name ignored", "[myBasket]\nnamads=AB;CD;\n[MYBASKET]\nnamads=EF;\n"},
+        {"utf-16 with mark", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(kUtf16), sizeof kUtf16 - 2)},
+    };
+    for (const Case &c : cases) {
+        write("Basket.ini", c.bytes);
+        const IniFile ini(path("Basket.ini"));
+        EXPECT_TRUE(ini.exists()) << c.name;
+        EXPECT_TRUE(ini.status().ok()) << c.name;
+        EXPECT_EQ(ini.value(QStringLiteral("myBasket"), QStringLiteral("namads")), QStringLiteral("AB;CD;")) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, PersianValuesRoundTripAsUtf8)
+{
+    const QString symbols = QStringLiteral("فولاد;خودرو;شپنا;");
+    ASSERT_TRUE(IniFile::writeString(path("Basket.ini"), QStringLiteral("myBasket"), QStringLiteral("namads"), symbols).ok());
+    EXPECT_EQ(read("Basket.ini"), (QStringLiteral("[myBasket]\nnamads=") + symbols + QStringLiteral("\n")).toUtf8());
+    EXPECT_EQ(IniFile::readString(path("Basket.ini"), QStringLiteral("MYBASKET"), QStringLiteral("Namads")), symbols);
+}
+
+TEST_F(IniFileTest, FileNameMatchesRegardlessOfCase)
+{
+    write("basket.INI", "[myBasket]\nnamads=A;\n");
+    IniFile ini(path("Basket.ini"));
+    EXPECT_EQ(QFileInfo(ini.path()).fileName(), QStringLiteral("basket.INI"));
+    EXPECT_EQ(ini.value(QStringLiteral("myBasket"), QStringLiteral("namads")), QStringLiteral("A;"));
+    ASSERT_TRUE(ini.setValue(QStringLiteral("myBasket"), QStringLiteral("namads"), QStringLiteral("B;")).ok());
+    ASSERT_TRUE(ini.save().ok());
+    // Rewritten in place: no second file beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("basket.INI")});
+    EXPECT_EQ(read("basket.INI"), QByteArray("[myBasket]\nnamads=B;\n"));
+
+    EXPECT_EQ(IniFile::findFile(dir.path(), QStringLiteral("absent.ini")), path("absent.ini"));
+}
+
+TEST_F(IniFileTest, RewriteKeepsEverythingElseAndTheLineEnds)
+{
+    write("Basket.ini", "; list of the user\r\n[other]\r\nx=1\r\n\r\n[MyBasket]\r\nNamads=A;\r\nkept=yes\r\n\r\n[last]\r\ny=2\r\n");
+    IniFile ini(path("Basket.ini"));
+    ASSERT_TRUE(ini.setValue(QStringLiteral("myBasket"), QStringLiteral("namads"), QStringLiteral("A;B;")).ok());
+    ASSERT_TRUE(ini.setValue(QStringLiteral("mybasket"), QStringLiteral("added"), QStringLiteral("v")).ok());
+    ASSERT_TRUE(ini.setValue(QStringLiteral("new"), QStringLiteral("z"), QStringLiteral("3")).ok());
+    ASSERT_TRUE(ini.save().ok());
+    EXPECT_EQ(read("Basket.ini"),
+              QByteArray("; list of the user\r\n[other]\r\nx=1\r\n\r\n[MyBasket]\r\nNamads=A;B;\r\nkept=yes\r\nadded=v\r\n\r\n"
+                         "[last]\r\ny=2\r\n\r\n[new]\r\nz=3\r\n"));
+    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("other"), QStringLiteral("MyBasket"), QStringLiteral("last"), QStringLiteral("new")}));
+    EXPECT_EQ(ini.keys(QStringLiteral("MYBASKET")), (QStringList{QStringLiteral("Namads"), QStringLiteral("kept"), QStringLiteral("added")}));
+}
+
+TEST_F(IniFileTest, ByteOrderMarkIsKept)
+{
+    write("a.ini", "\xEF\xBB\xBF[s]\nk=1\n");
+    IniFile ini(path("a.ini"));
+    ASSERT_TRUE(ini.setValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2")).ok());
+    ASSERT_TRUE(ini.save().ok());
+    EXPECT_EQ(read("a.ini"), QByteArray("\xEF\xBB\xBF[s]\nk=2\n"));
+}
+
+TEST_F(IniFileTest, EmptyValuesMissingKeysAndMissingFiles)
+{
+    const IniFile none(path("none.ini"));
+    EXPECT_FALSE(none.exists());
+    EXPECT_TRUE(none.status().ok());
+    EXPECT_EQ(none.value(QStringLiteral("myBasket"), QStringLiteral("namads"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+
+    ASSERT_TRUE(IniFile::writeString(path("empty.ini"), QStringLiteral("myBasket"), QStringLiteral("namads"), QString()).ok());
+    EXPECT_EQ(read("empty.ini"), QByteArray("[myBasket]\nnamads=\n"));
+    const IniFile empty(path("empty.ini"));
+    EXPECT_TRUE(empty.contains(QStringLiteral("myBasket"), QStringLiteral("namads")));
+    EXPECT_EQ(empty.value(QStringLiteral("myBasket"), QStringLiteral("namads"), QStringLiteral("dflt")), QString());
+    EXPECT_FALSE(empty.contains(QStringLiteral("myBasket"), QStringLiteral("other")));
+    EXPECT_FALSE(empty.contains(QStringLiteral("nosection"), QStringLiteral("namads")));
+}
+
+TEST_F(IniFileTest, RefusesKeysThatWouldBreakTheFileAndFlattensLineBreaks)
+{
+    IniFile ini(path("a.ini"));
+    for (const char *key : {"", "a=b", "[x", ";c", "#c", "line\nbreak"})
+        EXPECT_EQ(ini.setValue(QStringLiteral("s"), QString::fromUtf8(key), QStringLiteral("v")).code,
+                  IniFile::Status::InvalidKey) << key;
+    EXPECT_EQ(ini.setValue(QStringLiteral("s]x"), QStringLiteral("k"), QStringLiteral("v")).code, IniFile::Status::InvalidKey);
+    ASSERT_TRUE(ini.setValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("one\r\ntwo\nthree")).ok());
+    ASSERT_TRUE(ini.save().ok());
+    EXPECT_EQ(read("a.ini"), QByteArray("[s]\nk=one two three\n"));
+}
+
+TEST_F(IniFileTest, SaveReplacesTheFileInOneStep)
+{
+    write("Basket.ini", "[myBasket]\nnamads=OLD;\n");
+    QFile reader(path("Basket.ini"));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+    IniFile ini(path("Basket.ini"));
+    ASSERT_TRUE(ini.setValue(QStringLiteral("myBasket"), QStringLiteral("namads"), QStringLiteral("NEW;")).ok());
+    ASSERT_TRUE(ini.save().ok());
+
+    // A reader that had the old file open still sees it whole: the new content
+    // went to another file that was renamed over it.
+    EXPECT_EQ(reader.readAll(), QByteArray("[myBasket]\nnamads=OLD;\n"));
+    EXPECT_EQ(read("Basket.ini"), QByteArray("[myBasket]\nnamads=NEW;\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Basket.ini")});
+}
+
+TEST_F(IniFileTest, FailedSaveReportsAndLeavesNoFile)
+{
+    const QString inMissingFolder = dir.filePath(QStringLiteral("no/such/folder/Basket.ini"));
+    const IniFile::Status status = IniFile::writeString(inMissingFolder, QStringLiteral("myBasket"), QStringLiteral("namads"), QStringLiteral("A;"));
+    EXPECT_EQ(status.code, IniFile::Status::WriteFailed);
+    EXPECT_FALSE(status.message.isEmpty());
+    EXPECT_FALSE(QFile::exists(inMissingFolder));
+}
+
+} // namespace

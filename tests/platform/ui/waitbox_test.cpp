@@ -1,0 +1,102 @@
+#include "platform/ui/waitbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+using qui::WaitBox;
+
+QList<QWidget *> visibleWaitBoxes()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("waitBox") && w->isVisible())
+            found << w;
+    return found;
+}
+
+class WaitBoxTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        EXPECT_EQ(qui::activeHandle(), nullptr);
+        EXPECT_TRUE(visibleWaitBoxes().isEmpty());
+        qui::setActiveHandle(nullptr);
+    }
+};
+
+TEST_F(WaitBoxTest, ShowsAtOnceInTheSlotAndGoesWithTheGuard)
+{
+    QPointer<QWidget> window;
+    {
+        WaitBox box;
+        window = box.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isModal());
+        EXPECT_EQ(qui::activeHandle(), window.data());
+        const auto flags = window->windowFlags();
+        EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+        auto *label = window->findChild<QLabel *>(QStringLiteral("textLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("در حال دریافت اطلاعات، لطفا اندکی صبر کنید.") + QString(10, QLatin1Char(' ')));
+        EXPECT_TRUE(window->findChildren<QAbstractButton *>().isEmpty());
+    }
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(WaitBoxTest, GivenTextAndEscDoesNotCloseIt)
+{
+    WaitBox box(QStringLiteral("لطفا اندکی صبر کنید...          "));
+    EXPECT_EQ(box.window()->findChild<QLabel *>(QStringLiteral("textLabel"))->text(), QStringLiteral("لطفا اندکی صبر کنید...          "));
+    QTest::keyClick(box.window(), Qt::Key_Escape);
+    EXPECT_TRUE(box.window()->isVisible());
+}
+
+TEST_F(WaitBoxTest, NestedBoxesGiveTheSlotBack)
+{
+    WaitBox outer;
+    {
+        WaitBox inner;
+        EXPECT_EQ(qui::activeHandle(), inner.window());
+        {
+            WaitBox unrecorded(WaitBox::defaultText(), WaitBox::Slot::DontRecord);
+            EXPECT_EQ(qui::activeHandle(), inner.window());
+        }
+        EXPECT_EQ(qui::activeHandle(), inner.window());
+    }
+    EXPECT_EQ(qui::activeHandle(), outer.window());
+    outer.release();
+    EXPECT_EQ(qui::activeHandle(), nullptr);
+    EXPECT_EQ(outer.window(), nullptr);
+}
+
+TEST_F(WaitBoxTest, TheProgramWideHandlerClosesTheActiveBox)
+{
+    WaitBox box;
+    qui::closeActiveWaitBox();
+    EXPECT_EQ(qui::activeHandle(), nullptr);
+    EXPECT_FALSE(box.window()->isVisible());
+    qui::closeActiveWaitBox(); // nothing left: no effect
+}
+
+TEST_F(WaitBoxTest, AFailureInTheWorkStillReleasesTheBox)
+{
+    try {
+        WaitBox box;
+        throw std::runtime_error("10054");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(qui::activeHandle(), nullptr);
+}
+
+} // namespace
