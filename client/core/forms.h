@@ -1,0 +1,47 @@
+#pragma once
+
+// The program-wide form variables. Every window and data module is created
+// once at start, in a fixed order, and lives until the program ends; windows
+// work together by reading each other's public fields and controls through
+// these variables. A variable stays null until its object is created, so code
+// that asks whether a window is showing tests the pointer first.
+
+class TmainFrm;
+class TDmServer;
+class TstartFrm;
+class TSplashForm;
+class TdisconnectFrm;
+class TQuarvelFrm;
+class TmyQuarvelFrm;
+class TcompaniesFrm;
+class TpropFrm;
+class TfontFrm;
+class Tcom_DiffFrm;
+class TforushFrm;
+class TquarvelHistoryFrm;
+class TrepChangesFrm;
+class TmyRepChangesFrm;
+class TInsIndFrm;
+class TNAVFrm;
+class TmajmaFrm;
+class TcanslimFrm;
+
+extern TmainFrm *mainFrm;
+extern TDmServer *DmServer;
+extern TstartFrm *startFrm;
+extern TSplashForm *SplashForm;
+extern TdisconnectFrm *disconnectFrm;
+extern TQuarvelFrm *QuarvelFrm;
+extern TmyQuarvelFrm *myQuarvelFrm;
+extern TcompaniesFrm *companiesFrm;
+extern TpropFrm *propFrm;
+extern TfontFrm *fontFrm;
+extern Tcom_DiffFrm *com_DiffFrm;
+extern TforushFrm *forushFrm;
+extern TquarvelHistoryFrm *quarvelHistoryFrm;
+extern TrepChangesFrm *repChangesFrm;
+extern TmyRepChangesFrm *myRepChangesFrm;
+extern TInsIndFrm *InsIndFrm;
+extern TNAVFrm *NAVFrm;
+extern TmajmaFrm *majmaFrm;
+extern TcanslimFrm *canslimFrm;
