@@ -1,5 +1,7 @@
 #include "platform/ui/messagebox.h"
 
+#include "platform/ui/waitbox.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -78,7 +80,11 @@ QMessageBox::StandardButton show(MessageKind kind, const QString &caption, const
     const QString title = caption.isEmpty() ? defaultCaption(kind) : caption;
     if (hook())
         return hook()(kind, title, text);
-    std::unique_ptr<QDialog> dialog(createMessageDialog(kind, title, text, QApplication::activeWindow()));
+    // Centred over the active window; never owned by a wait box, which may go first.
+    QWidget *parent = QApplication::activeWindow();
+    if (parent && parent == activeHandle())
+        parent = parent->parentWidget();
+    std::unique_ptr<QDialog> dialog(createMessageDialog(kind, title, text, parent));
     const int result = dialog->exec();
     if (auto *box = qobject_cast<QMessageBox *>(dialog.get()))
         return box->standardButton(box->clickedButton());
