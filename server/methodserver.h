@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+class RequestLog;
+class ServerMethods;
+struct ServerSettings;
+
+// The HTTP side of the server methods: one listening server per address, each
+// with its own pool of worker threads, all on the same port.
+//   POST <context>rest/TServerMethods1/<method>   a call (see platform/remote/wire.h)
+//   HEAD or GET <context>                          answers 200: the client's connect probe
+class MethodServer
+{
+public:
+    MethodServer(const ServerSettings &settings, ServerMethods &methods, RequestLog &log);
+    ~MethodServer();
+    Q_DISABLE_COPY_MOVE(MethodServer)
+
+    // Binds every address and starts serving; false (and nothing listening) when
+    // one address cannot be bound.
+    bool start(QString *error);
+    void stop();
+    // "address:port" of each listening socket.
+    QStringList endpoints() const;
+
+private:
+    void configure(httplib::Server &server);
+
+    const ServerSettings &m_settings;
+    ServerMethods &m_methods;
+    RequestLog &m_log;
+    std::vector<std::unique_ptr<httplib::Server>> m_servers;
+    std::vector<std::thread> m_threads;
+    QStringList m_endpoints;
+};
