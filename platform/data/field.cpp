@@ -1,0 +1,106 @@
+#include "field.h"
+
+#include "dataset.h"
+#include "valueconv.h"
+
+namespace qdata {
+
+Field::Field(DataSet *dataSet, const FieldDef &def) : m_dataSet(dataSet), m_def(def) {}
+
+QString Field::DisplayLabel() const
+{
+    return m_def.displayLabel.isEmpty() ? m_def.name : m_def.displayLabel;
+}
+
+QVariant Field::Value() const
+{
+    return m_dataSet->readField(*this);
+}
+
+bool Field::IsNull() const
+{
+    return Value().isNull();
+}
+
+QString Field::AsString() const
+{
+    return conv::toText(Value(), m_def.type);
+}
+
+int Field::AsInteger() const
+{
+    return conv::toInt(Value());
+}
+
+qint64 Field::AsLargeInt() const
+{
+    return conv::toLargeInt(Value());
+}
+
+double Field::AsFloat() const
+{
+    return conv::toFloat(Value());
+}
+
+bool Field::AsBoolean() const
+{
+    return conv::toBool(Value());
+}
+
+QDateTime Field::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QDateTime();
+    if (m_def.type == FieldType::DateTime)
+        return conv::daysToDateTime(v.toDouble());
+    return conv::toDateTime(v);
+}
+
+void Field::SetValue(const QVariant &value)
+{
+    m_dataSet->writeField(*this, conv::toStored(value, m_def.type));
+}
+
+void Field::SetAsString(const QString &value)
+{
+    SetValue(QVariant(value));
+}
+
+void Field::SetAsInteger(int value)
+{
+    SetValue(QVariant(qint64(value)));
+}
+
+void Field::SetAsLargeInt(qint64 value)
+{
+    SetValue(QVariant(value));
+}
+
+void Field::SetAsFloat(double value)
+{
+    SetValue(QVariant(value));
+}
+
+void Field::SetAsBoolean(bool value)
+{
+    SetValue(QVariant(value));
+}
+
+void Field::SetAsDateTime(const QDateTime &value)
+{
+    if (!value.isValid()) {
+        Clear();
+        return;
+    }
+    SetValue(m_def.type == FieldType::DateTime || m_def.type == FieldType::Float
+                 ? QVariant(conv::dateTimeToDays(value))
+                 : QVariant(value));
+}
+
+void Field::Clear()
+{
+    m_dataSet->writeField(*this, QVariant());
+}
+
+} // namespace qdata

@@ -1,0 +1,307 @@
+#include "valueconv.h"
+
+#include "common/errors.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace qdata::conv {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+// The text as ASCII without surrounding blanks; false when a character is not ASCII.
+bool asciiTrimmed(const QString &text, QByteArray *out)
+{
+    const QString t = text.trimmed();
+    out->resize(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c > 0x7f)
+            return false;
+        (*out)[i] = char(c);
+    }
+    return true;
+}
+
+// A leading "+" is allowed, but only before the number itself ("+-1" is no number).
+bool skipPlus(const char **b, const char *e)
+{
+    if (**b != '+')
+        return true;
+    ++*b;
+    return *b != e && (std::isdigit(static_cast<unsigned char>(**b)) || **b == '.');
+}
+
+bool parseInt64(const QString &text, qint64 *value)
+{
+    QByteArray a;
+    if (!asciiTrimmed(text, &a) || a.isEmpty())
+        return false;
+    const char *b = a.constData();
+    const char *e = b + a.size();
+    if (!skipPlus(&b, e))
+        return false;
+    const auto r = std::from_chars(b, e, *value);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+bool parseDouble(const QString &text, double *value)
+{
+    QByteArray a;
+    if (!asciiTrimmed(text, &a) || a.isEmpty())
+        return false;
+    const char *b = a.constData();
+    const char *e = b + a.size();
+    if (!skipPlus(&b, e))
+        return false;
+    const auto r = std::from_chars(b, e, *value, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(*value);
+}
+
+[[noreturn]] void fail(const QString &text, const char *what)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(what)));
+}
+
+qint64 roundToInt64(double d, const QString &text)
+{
+    const double r = std::nearbyint(d); // banker's rounding, as the classic layer rounds
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        fail(text, "integer");
+    return qint64(r);
+}
+
+int narrow(qint64 v)
+{
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        fail(QString::number(v), "integer");
+    return int(v);
+}
+
+QString floatText(double d)
+{
+    if (d == 0)
+        return QStringLiteral("0");
+    return QString::number(d, 'g', 15);
+}
+
+} // namespace
+
+double dateTimeToDays(const QDateTime &dt)
+{
+    const qint64 days = kEpoch.daysTo(dt.date());
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    // Negative day numbers carry the time as a positive fraction away from zero.
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime daysToDateTime(double days)
+{
+    const double whole = std::trunc(days);
+    const double frac = std::fabs(days - whole);
+    qint64 ms = qint64(std::llround(frac * 86400000.0));
+    qint64 d = qint64(whole);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        d += days >= 0 ? 1 : -1;
+    }
+    return QDateTime(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QString toText(const QVariant &value, FieldType type)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (type == FieldType::DateTime) {
+            const QDateTime dt = daysToDateTime(value.toDouble());
+            return dt.time().msecsSinceStartOfDay() == 0 ? dt.toString(QStringLiteral("yyyy/MM/dd"))
+                                                        : dt.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+        }
+        return floatText(value.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        return QString::number(value.toLongLong());
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+qint64 toLargeInt(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        qint64 v = 0;
+        if (!parseInt64(s, &v))
+            fail(s, "integer");
+        return v;
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return roundToInt64(value.toDouble(), floatText(value.toDouble()));
+    default:
+        return value.toLongLong();
+    }
+}
+
+int toInt(const QVariant &value)
+{
+    return narrow(toLargeInt(value));
+}
+
+double toFloat(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        double d = 0;
+        if (!parseDouble(s, &d))
+            fail(s, "floating point");
+        return d;
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+        return dateTimeToDays(value.toDateTime());
+    default:
+        return value.toDouble();
+    }
+}
+
+bool toBool(const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString s = value.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        double d = 0;
+        if (!parseDouble(s, &d))
+            fail(value.toString(), "boolean");
+        return d != 0;
+    }
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() != 0;
+    default:
+        return value.toLongLong() != 0;
+    }
+}
+
+QDateTime toDateTime(const QVariant &value)
+{
+    if (value.isNull())
+        return QDateTime();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QString: {
+        const QString s = value.toString().trimmed();
+        for (const auto *format : {"yyyy/MM/dd hh:mm:ss", "yyyy/MM/dd", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd",
+                                   "yyyy-MM-ddThh:mm:ss"}) {
+            const QDateTime dt = QDateTime::fromString(s, QLatin1String(format));
+            if (dt.isValid())
+                return dt;
+        }
+        fail(value.toString(), "date and time");
+    }
+    default:
+        return daysToDateTime(toFloat(value));
+    }
+}
+
+bool isStored(const QVariant &value, FieldType type)
+{
+    if (value.isNull())
+        return true;
+    const int id = value.typeId();
+    switch (type) {
+    case FieldType::String: return id == QMetaType::QString;
+    case FieldType::Integer:
+    case FieldType::LargeInt: return id == QMetaType::LongLong;
+    case FieldType::Float:
+    case FieldType::DateTime: return id == QMetaType::Double;
+    case FieldType::Boolean: return id == QMetaType::Bool;
+    }
+    return false;
+}
+
+QVariant toStored(const QVariant &value, FieldType type)
+{
+    if (value.isNull())
+        return QVariant();
+    if (isStored(value, type))
+        return value;
+    if (type == FieldType::String)
+        return QVariant(toText(value, type));
+    if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        return QVariant();
+    switch (type) {
+    case FieldType::Integer:
+        return QVariant(qint64(toInt(value)));
+    case FieldType::LargeInt:
+        return QVariant(toLargeInt(value));
+    case FieldType::Float:
+        return QVariant(toFloat(value));
+    case FieldType::DateTime:
+        return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QDateTime
+                   ? QVariant(dateTimeToDays(toDateTime(value)))
+                   : QVariant(toFloat(value));
+    case FieldType::Boolean:
+        return QVariant(toBool(value));
+    case FieldType::String:
+        break;
+    }
+    return value;
+}
+
+QString keyText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return toText(value, FieldType::String);
+    }
+}
+
+} // namespace qdata::conv

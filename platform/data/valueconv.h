@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/data/resultset.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Conversions between stored values and the typed accessors of fields, after
+// the classic dataset layer: numbers in text are read with Latin digits and "."
+// (surrounding blanks allowed); a text that is not a number raises
+// EConvertError; null reads as "", 0, 0.0 and false.
+// Stored values are QString, qint64, double (Float and DateTime) and bool.
+namespace qdata::conv {
+
+QString toText(const QVariant &value, FieldType type);
+int toInt(const QVariant &value);
+qint64 toLargeInt(const QVariant &value);
+double toFloat(const QVariant &value);
+bool toBool(const QVariant &value);
+QDateTime toDateTime(const QVariant &value);
+
+// The stored form of value in a field of the given type; raises EConvertError
+// when it does not convert. An empty text becomes null in every type but String.
+QVariant toStored(const QVariant &value, FieldType type);
+
+// True when value already has the stored form of the type (null counts).
+bool isStored(const QVariant &value, FieldType type);
+
+// Days since 1899-12-30 with the time in the fraction, and back.
+double dateTimeToDays(const QDateTime &dt);
+QDateTime daysToDateTime(double days);
+
+// A text of the value that two equal keys share whatever their types
+// (the integer 5, the float 5.0 and the text "5" give "5"); used to match
+// lookup and master keys.
+QString keyText(const QVariant &value);
+
+} // namespace qdata::conv
