@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <set>
 
 #include <netinet/in.h>
@@ -33,6 +34,9 @@ FakeServer::FakeServer() : m_server(std::make_unique<httplib::Server>())
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() reaches only a running server: wait until it runs.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeServer::~FakeServer()
