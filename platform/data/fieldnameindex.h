@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QAnyStringView>
-#include <QMultiHash>
 #include <QStringList>
+
+#include <vector>
 
 namespace qdata {
 
 // Finds a field's position by name regardless of letter case, without building
-// a string per lookup. Where two fields share a name the first one is found.
+// a string per lookup (names in calculation events are looked up per row).
+// Where two fields share a name the first one is found.
 class FieldNameIndex
 {
 public:
@@ -16,8 +18,12 @@ public:
     void clear();
 
 private:
-    QStringList m_names;
-    QMultiHash<size_t, int> m_byHash;
+    int findFolded(size_t hash, const auto &equals) const;
+
+    QStringList m_folded;                  // the names, case-folded
+    std::vector<int> m_buckets;            // open addressing: index + 1, 0 for empty
+    std::vector<size_t> m_hashes;
+    size_t m_mask = 0;
 };
 
 } // namespace qdata

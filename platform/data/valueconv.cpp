@@ -13,17 +13,28 @@ namespace {
 
 const QDate kEpoch(1899, 12, 30);
 
-// The text as ASCII without surrounding blanks; false when a character is not ASCII.
-bool asciiTrimmed(const QString &text, QByteArray *out)
+// The text as ASCII without surrounding blanks, in a buffer on the stack;
+// false when a character is not ASCII or the text is too long to be a number.
+struct AsciiNumber
 {
-    const QString t = text.trimmed();
-    out->resize(t.size());
+    char buf[72];
+    qsizetype size = 0;
+    const char *begin() const { return buf; }
+    const char *end() const { return buf + size; }
+};
+
+bool asciiTrimmed(const QString &text, AsciiNumber *out)
+{
+    const QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty() || t.size() > qsizetype(sizeof(out->buf)))
+        return false;
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t c = t.at(i).unicode();
+        const char16_t c = t[i].unicode();
         if (c > 0x7f)
             return false;
-        (*out)[i] = char(c);
+        out->buf[i] = char(c);
     }
+    out->size = t.size();
     return true;
 }
 
@@ -38,11 +49,11 @@ bool skipPlus(const char **b, const char *e)
 
 bool parseInt64(const QString &text, qint64 *value)
 {
-    QByteArray a;
-    if (!asciiTrimmed(text, &a) || a.isEmpty())
+    AsciiNumber a;
+    if (!asciiTrimmed(text, &a))
         return false;
-    const char *b = a.constData();
-    const char *e = b + a.size();
+    const char *b = a.begin();
+    const char *e = a.end();
     if (!skipPlus(&b, e))
         return false;
     const auto r = std::from_chars(b, e, *value);
@@ -51,11 +62,11 @@ bool parseInt64(const QString &text, qint64 *value)
 
 bool parseDouble(const QString &text, double *value)
 {
-    QByteArray a;
-    if (!asciiTrimmed(text, &a) || a.isEmpty())
+    AsciiNumber a;
+    if (!asciiTrimmed(text, &a))
         return false;
-    const char *b = a.constData();
-    const char *e = b + a.size();
+    const char *b = a.begin();
+    const char *e = a.end();
     if (!skipPlus(&b, e))
         return false;
     const auto r = std::from_chars(b, e, *value, std::chars_format::general);

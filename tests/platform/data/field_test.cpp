@@ -170,6 +170,32 @@ TEST(FieldNames, FoundRegardlessOfCaseAndDuplicatesKept)
     }
 }
 
+// Every way a name reaches FieldByName, on a wide result with repeated names.
+TEST(FieldNames, EveryStringKindFindsTheFirstFieldOfAName)
+{
+    ResultSet rs;
+    for (int i = 0; i < 120; ++i)
+        rs.columns.append(col(QStringLiteral("Col%1").arg(i).toUtf8().constData()));
+    rs.columns.append(col("col7"));                 // a second field of an existing name
+    rs.columns.append(col("\xc3\x89tat"));           // non-ASCII: "Etat" with an acute E
+    DataSet ds;
+    ds.OpenWith(rs);
+    ASSERT_EQ(ds.FieldCount(), 122);
+    for (int i = 0; i < 120; ++i) {
+        const QString lower = QStringLiteral("col%1").arg(i);
+        const QByteArray upper = lower.toUpper().toLatin1();
+        ASSERT_EQ(ds.FieldIndex(lower), i);
+        ASSERT_EQ(ds.FieldIndex(upper.constData()), i);
+        ASSERT_EQ(ds.FieldIndex(QLatin1String(upper)), i);
+    }
+    EXPECT_EQ(ds.FieldIndex(u"COL7"), 7);
+    EXPECT_EQ(ds.FieldIndex("\xc3\xa9TAT"), 121);      // UTF-8, folded
+    EXPECT_EQ(ds.FieldIndex(QString::fromUtf8("\xc3\xa9tat")), 121);
+    EXPECT_EQ(ds.FieldIndex("col"), -1);
+    EXPECT_EQ(ds.FieldIndex("col1200"), -1);
+    EXPECT_EQ(ds.FieldIndex(""), -1);
+}
+
 TEST(FieldNames, DeclaredNamesAreUniqueRegardlessOfCase)
 {
     DataSet ds;
