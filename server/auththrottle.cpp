@@ -28,9 +28,9 @@ void AuthThrottle::recordFailure(const QString &address, qint64 now)
     }
     ++e.failures;
     const int over = e.failures - m_policy.maxFailures;
-    if (over > 0) {
+    if (over >= 0) {
         qint64 block = m_policy.blockBaseSec;
-        for (int i = 1; i < over && block < m_policy.blockMaxSec; ++i)
+        for (int i = 0; i < over && block < m_policy.blockMaxSec; ++i)
             block *= 2;
         e.blockedUntil = now + std::min<qint64>(block, m_policy.blockMaxSec);
     }

@@ -6,9 +6,10 @@
 
 #include <mutex>
 
-// Failed user codes per client address. An address may fail `maxFailures` times
-// within `windowSec`; each further failure blocks it for blockBaseSec, doubled per
-// failure up to blockMaxSec. A signed-in success clears the address. Thread-safe.
+// Failed user codes per client address. When an address has failed `maxFailures`
+// times within `windowSec`, it waits blockBaseSec before its next try; each
+// further failure doubles the wait, up to blockMaxSec. A signed-in success clears
+// the address. Thread-safe.
 class AuthThrottle
 {
 public:

@@ -29,7 +29,7 @@ struct ServerSettings
     QString dataCurrent = QStringLiteral("1");
 
     // [identity] failed user codes per client address
-    int maxFailures = 5;      // failures allowed within the window
+    int maxFailures = 5;      // failures within the window before the address waits
     int failureWindowSec = 600;
     int blockBaseSec = 30;    // first block; doubles with each further failure
     int blockMaxSec = 900;

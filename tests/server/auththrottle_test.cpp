@@ -16,12 +16,11 @@ protected:
 
 TEST_F(AuthThrottleTest, BlocksAfterTheAllowedFailuresAndDoublesTheWait)
 {
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(throttle.blockedFor(a, 1000), 0) << "failure " << i;
+    for (int i = 0; i < 2; ++i) {
         throttle.recordFailure(a, 1000);
+        EXPECT_EQ(throttle.blockedFor(a, 1000), 0) << "failure " << i;
     }
-    EXPECT_EQ(throttle.blockedFor(a, 1000), 0);
-    throttle.recordFailure(a, 1000); // the fourth
+    throttle.recordFailure(a, 1000); // the third
     EXPECT_EQ(throttle.blockedFor(a, 1000), 10);
     EXPECT_EQ(throttle.blockedFor(a, 1005), 5);
     EXPECT_EQ(throttle.blockedFor(a, 1010), 0);
@@ -37,13 +36,14 @@ TEST_F(AuthThrottleTest, BlocksAfterTheAllowedFailuresAndDoublesTheWait)
 
 TEST_F(AuthThrottleTest, SuccessAndAnExpiredWindowForgive)
 {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         throttle.recordFailure(a, 1000);
     throttle.recordSuccess(a);
     throttle.recordFailure(a, 1001);
+    throttle.recordFailure(a, 1001);
     EXPECT_EQ(throttle.blockedFor(a, 1001), 0);
 
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         throttle.recordFailure(b, 1000);
     throttle.recordFailure(b, 1000 + 601); // a new window begins
     EXPECT_EQ(throttle.blockedFor(b, 1601), 0);
