@@ -49,7 +49,7 @@ bool inflateRaw(const QByteArray &in, quint32 size, QByteArray &out)
 bool deflateRaw(const QByteArray &in, QByteArray &out)
 {
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     out.resize(qsizetype(deflateBound(&z, uLong(in.size()))));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
