@@ -603,6 +603,74 @@ TEST_F(ServerIntegration, StopsOnSigtermAndTheClientSeesASocketError)
     }
 }
 
+TEST_F(ServerIntegration, CompanyDataServiceOverHttps)
+{
+    rootExec("INSERT INTO companies (namad, name, industry, inscode) VALUES"
+             " ('فولاد','فولاد مباركه','فلزات اساسي','111'), ('فملي','ملي مس','فلزات اساسي','222'),"
+             " ('خودرو','ايران خودرو','خودرو','333');"
+             "INSERT INTO company_view (namad, inscode, title, symbol_status, price_final, price_final_percent,"
+             " price_close, eps, ps, supply_demand, kharid_haghighi_volume) VALUES"
+             " ('فولاد','111','فولاد مباركه-بورس','مجاز',1050,-1.25,1040,'120','inf','[[1,2,3,1000,1010,500,600]]',900),"
+             " ('فملي','222','ملي مس-بورس','مجاز',800,0.5,805,'90',NULL,NULL,NULL),"
+             " ('خودرو','333','ايران خودرو-بورس','ممنوع',300,0,300,'-5',NULL,NULL,NULL);");
+    QTemporaryDir certDir;
+    const QString cert = certDir.filePath(QStringLiteral("cert.pem"));
+    const QString key = certDir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+
+    ServerProcess::Options o;
+    o.database = g_stack->db.serverAccount();
+    o.restCertFile = cert;
+    o.restKeyFile = key;
+    o.restUser = QStringLiteral("glance");
+    o.restPassword = QStringLiteral("s3cret-pass");
+    ServerProcess rest(o);
+    QString error;
+    ASSERT_TRUE(rest.start(&error)) << error.toStdString();
+    const auto get = [&](const QString &query, const QString &credentials) {
+        return curl({QStringLiteral("--cacert"), cert, QStringLiteral("-u"), credentials,
+                     QStringLiteral("https://127.0.0.1:%1/quarvel/rest/company/view?%2").arg(rest.restPort()).arg(query)});
+    };
+
+    const CurlReply one = get(QStringLiteral("group_id=1&tse_code=111"), QStringLiteral("glance:s3cret-pass"));
+    ASSERT_EQ(one.status, 200) << one.body.toStdString();
+    EXPECT_TRUE(one.body.contains("\"status\":200")) << "the client accepts a reply by this text";
+    const QJsonObject data = QJsonDocument::fromJson(one.body).object().value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("title")).toString(), QStringLiteral("فولاد مباركه-بورس"));
+    EXPECT_EQ(data.value(QStringLiteral("price")).toObject().value(QStringLiteral("final")).toInt(), 1050);
+    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("price")).toObject().value(QStringLiteral("final_percent")).toDouble(), -1.25);
+    EXPECT_EQ(data.value(QStringLiteral("PS")).toString(), QStringLiteral("inf"));
+    EXPECT_EQ(data.value(QStringLiteral("Supply_and_Demand")).toArray().at(0).toArray().at(3).toInt(), 1000);
+    EXPECT_EQ(data.value(QStringLiteral("kharid")).toObject().value(QStringLiteral("haghighi")).toObject()
+                  .value(QStringLiteral("volume")).toInt(), 900);
+    EXPECT_FALSE(data.contains(QStringLiteral("related_companies")));
+
+    // Group 0: the company and the others of its industry.
+    const CurlReply peers = get(QStringLiteral("group_id=0&tse_code=111"), QStringLiteral("glance:s3cret-pass"));
+    ASSERT_EQ(peers.status, 200);
+    const QJsonObject root = QJsonDocument::fromJson(peers.body).object();
+    EXPECT_NE(root.value(QStringLiteral("result")).toInt(), 0);
+    EXPECT_FALSE(peers.body.contains("Error"));
+    const QJsonArray related = root.value(QStringLiteral("data")).toObject().value(QStringLiteral("related_companies")).toArray();
+    ASSERT_EQ(related.size(), 1);
+    EXPECT_EQ(related[0].toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("symbol")).toString(),
+              QStringLiteral("فملي"));
+
+    EXPECT_EQ(get(QStringLiteral("group_id=1&tse_code=111"), QStringLiteral("glance:wrong")).status, 401);
+    EXPECT_EQ(get(QStringLiteral("group_id=1&tse_code=999"), QStringLiteral("glance:s3cret-pass")).status, 404);
+    EXPECT_EQ(get(QStringLiteral("group_id=2&tse_code=111"), QStringLiteral("glance:s3cret-pass")).status, 400);
+    EXPECT_EQ(get(QStringLiteral("group_id=1&tse_code=1'1"), QStringLiteral("glance:s3cret-pass")).status, 400);
+    // The password never reaches the log.
+    EXPECT_FALSE(rest.log().contains(QStringLiteral("s3cret-pass")));
+    EXPECT_EQ(rest.stop(), 0);
+}
+
 TEST(ServerClientMessages, ClosedAndRefusedConnections)
 {
     qremote::Connection closed;
