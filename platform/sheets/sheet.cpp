@@ -81,7 +81,10 @@ void Sheet::setColumnWidth(int col, int units256)
 
 void Sheet::setColumnWidth(int firstCol, int lastCol, int units256)
 {
-    for (int c = std::min(firstCol, lastCol); c <= std::max(firstCol, lastCol); ++c)
+    // One column past the largest sheet is enough for save() to report the range.
+    constexpr int kBeyondAnySheet = 16384;
+    const int last = std::min(std::max(firstCol, lastCol), kBeyondAnySheet);
+    for (int c = std::min(firstCol, lastCol); c <= last; ++c)
         m_columnWidths[c] = units256;
 }
 
