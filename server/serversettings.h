@@ -12,11 +12,12 @@ struct ServerSettings
     // [server]
     QStringList listen = {QStringLiteral("127.0.0.1")}; // addresses, comma-separated
     int port = 211;
-    int threads = 32;                 // worker threads per listen address
+    int threads = 128;                // worker threads per listen address; a persistent
+                                      // connection holds one while it is open
     int maxRequestBytes = 1 << 20;    // larger bodies are refused
     int readTimeoutMs = 30000;
     int writeTimeoutMs = 30000;
-    int keepAliveTimeoutSec = 30;     // an idle persistent connection is closed after this
+    int keepAliveTimeoutSec = 15;     // an idle persistent connection is closed after this
     int keepAliveMaxRequests = 10000;
     QString logFile;                  // empty: standard error
 

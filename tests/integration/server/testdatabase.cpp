@@ -37,7 +37,7 @@ bool TestDatabase::run(const QStringList &args, QString *error)
     return true;
 }
 
-bool TestDatabase::start(QString *error)
+bool TestDatabase::start(QString *error, const QString &size)
 {
     if (!m_dir.isValid()) {
         *error = QStringLiteral("no temporary folder");
@@ -48,7 +48,7 @@ bool TestDatabase::start(QString *error)
         return false;
     m_running = true;
     if (!run({QDir(scripts()).filePath(QStringLiteral("db-load")), QStringLiteral("--dir"), dir,
-              QStringLiteral("--size"), QStringLiteral("none")},
+              QStringLiteral("--size"), size},
              error))
         return false;
 

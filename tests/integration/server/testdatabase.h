@@ -6,8 +6,9 @@
 #include <QTemporaryDir>
 
 // A private MariaDB instance for one test program, made with the project's
-// scripts (db-start, db-load --size none, db-stop) in a temporary folder: the
-// schema without data, an account for the server, and root for the fixtures.
+// scripts (db-start, db-load, db-stop) in a temporary folder: the schema with
+// demo data of the given size ("none", "small" or "full"), an account for the
+// server, and root for the fixtures.
 class TestDatabase
 {
 public:
@@ -16,7 +17,7 @@ public:
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
 
-    bool start(QString *error);
+    bool start(QString *error, const QString &size = QStringLiteral("none"));
     bool stop(QString *error = nullptr);
     // Starts the stopped instance again (same folder, port and data).
     bool restart(QString *error);

@@ -88,10 +88,11 @@ bool ServerProcess::start(QString *error)
 
     const qmysql::ConnectParams &db = m_options.database;
     QString ini;
-    ini += QStringLiteral("[server]\nlisten=%1\nport=%2\nthreads=8\nmax_request_bytes=%3\nread_timeout_ms=5000\n"
+    ini += QStringLiteral("[server]\nlisten=%1\nport=%2\nthreads=%3\nmax_request_bytes=%4\nread_timeout_ms=5000\n"
                           "write_timeout_ms=5000\nkeep_alive_timeout_s=5\n")
                .arg(m_options.listen.join(QLatin1Char(',')))
                .arg(m_options.port)
+               .arg(m_options.threads)
                .arg(m_options.maxRequestBytes);
     ini += QStringLiteral("[database]\nhost=%1\nport=%2\nsocket=%3\nuser=%4\npassword=%5\nname=%6\npool_size=%7\n"
                           "connect_timeout_s=2\n")

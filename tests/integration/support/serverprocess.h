@@ -23,6 +23,7 @@ public:
         QStringList supportRecipients = {QStringLiteral("support@example.org")};
         int maxRequestBytes = 1 << 20;
         int poolSize = 4;
+        int threads = 8;                // worker threads per address
         // The company-data service; off unless restCertFile is set.
         QString restCertFile;
         QString restKeyFile;
