@@ -1,0 +1,425 @@
+#include "client/screening/tessavarmarks.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+
+using tessavar::FilterSettings;
+using tessavar::MarkSettings;
+using tessavar::Marks;
+
+namespace {
+
+const QString kMark = QString(QChar(0x00A0));
+const QString kNone = QStringLiteral("ندارد");
+
+// One screening row: a producing company on the stock exchange that passes
+// every criterion with the default thresholds.
+struct Row
+{
+    QHash<QString, QVariant> values{
+        {"namad", "شپنا"},          {"ttm_tick", "1"},       {"ttm_plus", "1"},
+        {"canslim_percent1", "55"}, {"canslim_percent2", "48"}, {"canslim_percent3", "41"},
+        {"canslim_percent4", "70"}, {"canslim1", "1200"},    {"canslim2", "900"},
+        {"canslim3", "300"},        {"canslim4", "800"},     {"canslim_plus", "1"},
+        {"tadil_tick", "1"},        {"tadil_plus", "1"},     {"tadil_diff", "52.5"},
+        {"type_tolidi", "1"},       {"type_khadamati", "0"}, {"rection", "1"},
+        {"rection_diff", "14"},     {"nav", "4500"},         {"pnav", "72"},
+        {"market", "بورس"},         {"industry", "فراورده هاي نفتي"}, {"companyType", "1"},
+    };
+
+    Row() { for (int p = 10; p <= 100; p += 10) values.insert(QStringLiteral("tadil_plus_%1").arg(p), "0"); }
+
+    Row &set(const char *name, const QVariant &v)
+    {
+        values.insert(QString::fromLatin1(name).toLower(), v);
+        return *this;
+    }
+
+    tessavar::RowReader reader() const
+    {
+        return [this](QStringView name) { return values.value(name.toString().toLower()); };
+    }
+};
+
+Row producing() { return Row(); }
+Row service() { return Row().set("type_tolidi", "0").set("type_khadamati", "1"); }
+Row neitherType() { return Row().set("type_tolidi", "0").set("type_khadamati", "0"); }
+
+std::string show(const std::optional<QString> &v)
+{
+    if (!v)
+        return "<no value>";
+    if (*v == kMark)
+        return "<mark>";
+    if (v->isEmpty())
+        return "<empty>";
+    return v->toStdString();
+}
+
+// A mark expectation: nullopt for no value.
+using Expect = std::optional<QString>;
+const Expect kNoValue = std::nullopt;
+
+struct MarkCase
+{
+    const char *name;
+    std::function<Row()> row;
+    std::function<void(MarkSettings &)> settings;
+    std::function<std::optional<QString>(const Marks &)> pick;
+    Expect expected;
+};
+
+void PrintTo(const MarkCase &c, std::ostream *os) { *os << c.name; }
+
+auto defaults = [](MarkSettings &) {};
+auto ttmTick = [](const Marks &m) { return m.ttm_tick_calc; };
+auto ttmPlus = [](const Marks &m) { return m.ttm_plus_calc; };
+auto canTick = [](const Marks &m) { return m.canslim_tick_calc; };
+auto canPlus = [](const Marks &m) { return m.canslim_plus_calc; };
+auto tadilTick = [](const Marks &m) { return m.tadil_tick_calc; };
+auto tadilPlus = [](const Marks &m) { return m.tadil_plus_calc; };
+auto rection = [](const Marks &m) { return m.rection_calc; };
+auto span = [](int quarters) { return [quarters](MarkSettings &s) { s.canslimQuarters = quarters; }; };
+
+class MarkRules : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkRules, GiveTheExpectedMark)
+{
+    const MarkCase &c = GetParam();
+    const Row row = c.row();
+    MarkSettings s;
+    c.settings(s);
+    const Marks m = tessavar::computeMarks(row.reader(), s);
+    EXPECT_EQ(show(c.pick(m)), show(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ttm, MarkRules,
+    ::testing::Values(
+        MarkCase{"tick_passes", producing, defaults, ttmTick, kMark},
+        MarkCase{"tick_zero_is_crossed", [] { return producing().set("ttm_tick", "0"); }, defaults, ttmTick, QString()},
+        MarkCase{"best_needs_the_tick_too", [] { return producing().set("ttm_tick", "0"); }, defaults, ttmPlus,
+                 QString()},
+        MarkCase{"best_with_tick", producing, defaults, ttmPlus, kMark},
+        MarkCase{"best_flag_zero", [] { return producing().set("ttm_plus", "0"); }, defaults, ttmPlus, QString()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Canslim, MarkRules,
+    ::testing::Values(
+        MarkCase{"last_quarter_passes", producing, defaults, canTick, kMark},
+        MarkCase{"best_of_year_with_tick", producing, defaults, canPlus, kMark},
+        MarkCase{"best_flag_zero", [] { return producing().set("canslim_plus", "0"); }, defaults, canPlus, kNoValue},
+        MarkCase{"percent_equal_to_threshold_passes", [] { return producing().set("canslim_percent1", "40"); },
+                 defaults, canTick, kMark},
+        MarkCase{"percent_below_threshold", [] { return producing().set("canslim_percent1", "39.9"); }, defaults,
+                 canTick, kNoValue},
+        MarkCase{"negative_growth_fails", [] { return producing().set("canslim1", "-150"); }, defaults, canTick,
+                 kNoValue},
+        MarkCase{"zero_growth_passes", [] { return producing().set("canslim1", "0"); }, defaults, canTick, kMark},
+        MarkCase{"two_quarters_second_fails", [] { return producing().set("canslim_percent2", "10"); }, span(2),
+                 canTick, kNoValue},
+        MarkCase{"two_quarters_second_fails_best_too", [] { return producing().set("canslim_percent2", "10"); },
+                 span(2), canPlus, kNoValue},
+        MarkCase{"span_one_ignores_a_failing_second", [] { return producing().set("canslim_percent2", "10"); },
+                 span(1), canTick, kMark},
+        MarkCase{"three_quarters", producing, span(3), canTick, kMark},
+        MarkCase{"four_quarters_fourth_negative", [] { return producing().set("canslim4", "-1"); }, span(4), canTick,
+                 kNoValue},
+        MarkCase{"threshold_is_read", producing, [](MarkSettings &s) { s.canslimThreshold = 60; }, canTick, kNoValue},
+        MarkCase{"empty_percent_fails_without_error", [] { return producing().set("canslim_percent1", ""); },
+                 defaults, canTick, kNoValue},
+        MarkCase{"empty_later_percent_does_not_matter", [] { return producing().set("canslim_percent4", QVariant()); },
+                 defaults, canTick, kMark},
+        MarkCase{"percent_not_a_number_clears_both", [] { return producing().set("canslim_percent3", "_"); },
+                 defaults, canTick, kNoValue},
+        MarkCase{"percent_not_a_number_clears_best", [] { return producing().set("canslim_percent3", "_"); },
+                 defaults, canPlus, kNoValue},
+        MarkCase{"growth_missing_beside_a_percent", [] { return producing().set("canslim1", QVariant()); }, defaults,
+                 canTick, kNoValue},
+        MarkCase{"no_span_chosen", producing, span(0), canTick, kNoValue},
+        MarkCase{"numeric_values_from_the_server", [] { return producing().set("canslim_percent1", 41.5).set("canslim1", 3); },
+                 defaults, canTick, kMark}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TotalSales, MarkRules,
+    ::testing::Values(
+        MarkCase{"above_threshold", producing, defaults, tadilTick, kMark},
+        MarkCase{"equal_to_threshold_passes", [] { return producing().set("tadil_diff", "40"); }, defaults, tadilTick,
+                 kMark},
+        MarkCase{"threshold_is_read", producing, [](MarkSettings &s) { s.tadilThreshold = 60; }, tadilTick, kNoValue},
+        MarkCase{"below_with_code_0", [] { return producing().set("tadil_diff", "12").set("tadil_tick", "0"); },
+                 defaults, tadilTick, QString()},
+        MarkCase{"below_with_code_minus_2",
+                 [] { return producing().set("tadil_diff", "12").set("tadil_tick", "-2"); }, defaults, tadilTick,
+                 kNone},
+        MarkCase{"below_with_code_1", [] { return producing().set("tadil_diff", "12"); }, defaults, tadilTick,
+                 kNoValue},
+        MarkCase{"underscore_not_judged", [] { return producing().set("tadil_diff", "_").set("tadil_tick", "0"); },
+                 defaults, tadilTick, kNoValue},
+        MarkCase{"missing_not_judged", [] { return producing().set("tadil_diff", QVariant()); }, defaults, tadilTick,
+                 kNoValue},
+        MarkCase{"not_a_number_not_judged", [] { return producing().set("tadil_diff", "12,5"); }, defaults,
+                 tadilTick, kNoValue},
+        MarkCase{"code_minus_1_whatever_the_percent",
+                 [] { return producing().set("tadil_diff", "90").set("tadil_tick", "-1"); }, defaults, tadilTick,
+                 kNone},
+        MarkCase{"code_minus_1_without_percent",
+                 [] { return producing().set("tadil_diff", QVariant()).set("tadil_tick", "-1"); }, defaults,
+                 tadilTick, kNone}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+auto several = [](const char *percent) {
+    return [percent](MarkSettings &s) {
+        s.onePrd = false;
+        s.multiPrdPercent = QString::fromLatin1(percent);
+    };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    SalesPrice, MarkRules,
+    ::testing::Values(
+        MarkCase{"producing_one_period", producing, defaults, tadilPlus, kMark},
+        MarkCase{"producing_one_period_flag_zero", [] { return producing().set("tadil_plus", "0"); }, defaults,
+                 tadilPlus, QString()},
+        MarkCase{"producing_several_reads_its_column", [] { return producing().set("tadil_plus_30", "1").set("tadil_plus", "0"); },
+                 several("30"), tadilPlus, kMark},
+        MarkCase{"producing_several_ignores_one_period_flag", producing, several("30"), tadilPlus, QString()},
+        MarkCase{"producing_several_other_share", [] { return producing().set("tadil_plus_70", "1"); }, several("70"),
+                 tadilPlus, kMark},
+        MarkCase{"service_follows_its_flag", service, several("30"), tadilPlus, kMark},
+        MarkCase{"service_flag_zero", [] { return service().set("tadil_plus", "0"); }, defaults, tadilPlus, QString()},
+        MarkCase{"neither_type", neitherType, defaults, tadilPlus, QString()},
+        MarkCase{"watch_list_uses_one_period_flag", producing,
+                 [](MarkSettings &s) { several("30")(s); s.watchListShowing = true; }, tadilPlus, kMark},
+        MarkCase{"watch_list_neither_type", neitherType, [](MarkSettings &s) { s.watchListShowing = true; },
+                 tadilPlus, QString()},
+        MarkCase{"code_minus_1", [] { return producing().set("tadil_tick", "-1"); }, defaults, tadilPlus, kNone},
+        MarkCase{"code_minus_5", [] { return producing().set("tadil_tick", "-5"); }, defaults, tadilPlus, kNone},
+        MarkCase{"code_minus_2_keeps_mark", [] { return producing().set("tadil_tick", "-2"); }, defaults, tadilPlus,
+                 kMark}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SalesVolume, MarkRules,
+    ::testing::Values(
+        MarkCase{"flag_one", producing, defaults, rection, kMark},
+        MarkCase{"flag_zero", [] { return producing().set("rection", "0"); }, defaults, rection, QString()},
+        MarkCase{"code_minus_1", [] { return producing().set("tadil_tick", "-1"); }, defaults, rection, kNone},
+        MarkCase{"code_minus_5", [] { return producing().set("tadil_tick", "-5"); }, defaults, rection, kNone},
+        MarkCase{"service_does_not_apply", service, defaults, rection, kNone}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Texts and sort keys.
+struct TextCase
+{
+    const char *name;
+    std::function<Row()> row;
+    const char *field;
+    QString text;
+    double key;
+};
+
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+
+class TextColumns : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextColumns, ShowTheTextAndSortByTheNumber)
+{
+    const TextCase &c = GetParam();
+    const Row row = c.row();
+    const Marks m = tessavar::computeMarks(row.reader(), MarkSettings());
+    const std::string field = c.field;
+    QString text;
+    double key = 0;
+    if (field == "rection_diff") {
+        text = m.rection_diff_calc;
+        key = m.rection_diff_calc2;
+    } else if (field == "tadil_diff") {
+        text = m.tadil_diff_calc;
+        key = m.tadil_diff_calc2;
+    } else if (field == "nav") {
+        text = m.nav_calc;
+        key = m.nav_calc2;
+    } else {
+        text = m.pnav_calc;
+        key = m.pnav_calc2;
+    }
+    EXPECT_EQ(text.toStdString(), c.text.toStdString());
+    EXPECT_DOUBLE_EQ(key, c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, TextColumns,
+    ::testing::Values(
+        TextCase{"volume_percent_of_producer", [] { return producing().set("rection_diff", "12.5"); }, "rection_diff",
+                 "12.5", 12.5},
+        TextCase{"volume_percent_of_service", [] { return service().set("rection_diff", "12.5"); }, "rection_diff",
+                 "-", 0},
+        TextCase{"volume_percent_missing", [] { return producing().set("rection_diff", QVariant()); },
+                 "rection_diff", "-", 0},
+        TextCase{"volume_percent_underscore", [] { return producing().set("rection_diff", "_"); }, "rection_diff",
+                 "_", 0},
+        TextCase{"volume_percent_not_a_number", [] { return producing().set("rection_diff", "n/a"); },
+                 "rection_diff", "n/a", 0},
+        TextCase{"volume_percent_negative", [] { return producing().set("rection_diff", "-8.25"); }, "rection_diff",
+                 "-8.25", -8.25},
+        TextCase{"sales_percent", producing, "tadil_diff", "52.5", 52.5},
+        TextCase{"sales_percent_of_service", [] { return service().set("tadil_diff", "7"); }, "tadil_diff", "7", 7},
+        TextCase{"sales_percent_missing", [] { return producing().set("tadil_diff", ""); }, "tadil_diff", "-", 0},
+        TextCase{"sales_percent_underscore", [] { return producing().set("tadil_diff", "_"); }, "tadil_diff", "_", 0},
+        TextCase{"nav_value", producing, "nav", "4500", 4500},
+        TextCase{"nav_missing", [] { return producing().set("nav", ""); }, "nav", "ندارد", 0},
+        TextCase{"nav_null", [] { return producing().set("nav", QVariant()); }, "nav", "ندارد", 0},
+        TextCase{"nav_with_fraction", [] { return producing().set("nav", "12.5"); }, "nav", "12.5", 0},
+        TextCase{"pnav_value", producing, "pnav", "72", 72},
+        TextCase{"pnav_not_a_number", [] { return producing().set("pnav", "_"); }, "pnav", "_", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CompanyType, NamesTheKind)
+{
+    EXPECT_EQ(tessavar::computeMarks(service().reader(), {}).type_calc, QStringLiteral("خدماتی"));
+    EXPECT_EQ(tessavar::computeMarks(producing().reader(), {}).type_calc, QStringLiteral("تولیدی"));
+    EXPECT_EQ(tessavar::computeMarks(neitherType().reader(), {}).type_calc, QStringLiteral("غیر تولبدی و خدماتی"));
+    // Both flags: the service name wins.
+    EXPECT_EQ(tessavar::computeMarks(producing().set("type_khadamati", "1").reader(), {}).type_calc,
+              QStringLiteral("خدماتی"));
+}
+
+TEST(BadValues, LeaveTheOtherMarksAlone)
+{
+    const Row row = producing().set("canslim_percent2", "x").set("tadil_diff", "?").set("nav", "12.5");
+    const Marks m = tessavar::computeMarks(row.reader(), {});
+    EXPECT_FALSE(m.canslim_tick_calc);
+    EXPECT_FALSE(m.tadil_tick_calc);
+    EXPECT_EQ(m.ttm_tick_calc, kMark);
+    EXPECT_EQ(m.tadil_plus_calc, kMark);
+    EXPECT_EQ(m.rection_calc, kMark);
+    EXPECT_EQ(m.pnav_calc2, 72);
+}
+
+// ---------------------------------------------------------------- filter
+
+struct FilterCase
+{
+    const char *name;
+    std::function<Row()> row;
+    std::function<void(FilterSettings &)> settings;
+    bool accepted;
+};
+
+void PrintTo(const FilterCase &c, std::ostream *os) { *os << c.name; }
+
+class FilterRules : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterRules, AcceptOrReject)
+{
+    const FilterCase &c = GetParam();
+    FilterSettings s;
+    c.settings(s);
+    const Row row = c.row();
+    EXPECT_EQ(tessavar::acceptsRow(row.reader(), s), c.accepted);
+}
+
+auto asIs = [](FilterSettings &) {};
+Row in(const QString &market) { return producing().set("market", market); }
+const QString kBaseArabic = QStringLiteral("\u067E\u0627\u064A\u0647");  // with the Arabic yeh
+const QString kBasePersian = QStringLiteral("\u067E\u0627\u06CC\u0647"); // with the Persian yeh
+
+INSTANTIATE_TEST_SUITE_P(
+    Markets, FilterRules,
+    ::testing::Values(
+        FilterCase{"bourse_by_default", [] { return in(QStringLiteral("بورس")); }, asIs, true},
+        FilterCase{"farabourse_by_default", [] { return in(QStringLiteral("فرابورس")); }, asIs, true},
+        FilterCase{"base_market_off_by_default", [] { return in(kBaseArabic); }, asIs, false},
+        FilterCase{"base_market_with_its_box", [] { return in(kBaseArabic); }, [](auto &s) { s.paye = true; }, true},
+        FilterCase{"base_market_in_persian_letters_is_not_it", [] { return in(kBasePersian); },
+                   [](auto &s) { s.paye = true; }, false},
+        FilterCase{"bourse_box_off", [] { return in(QStringLiteral("بورس")); }, [](auto &s) { s.bourse = false; }, false},
+        FilterCase{"no_market_box", [] { return in(QStringLiteral("بورس")); },
+                   [](auto &s) { s.bourse = s.farabourse = s.paye = false; }, false},
+        FilterCase{"unknown_market", [] { return in(QStringLiteral("دیگر")); },
+                   [](auto &s) { s.bourse = s.farabourse = s.paye = true; }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Industry, FilterRules,
+    ::testing::Values(
+        FilterCase{"all_industries", producing, asIs, true},
+        FilterCase{"same_industry", producing, [](auto &s) { s.industry = QStringLiteral("فراورده هاي نفتي"); }, true},
+        FilterCase{"other_industry", producing, [](auto &s) { s.industry = QStringLiteral("سیمان"); }, false},
+        FilterCase{"no_industry_is_kept", [] { return producing().set("industry", QVariant()); },
+                   [](auto &s) { s.industry = QStringLiteral("سیمان"); }, true},
+        FilterCase{"empty_industry_item", [] { return producing().set("industry", ""); },
+                   [](auto &s) { s.industry = QString(); }, true},
+        FilterCase{"industry_does_not_bring_back_a_market", [] { return in(kBaseArabic); },
+                   [](auto &s) { s.industry = QStringLiteral("فراورده هاي نفتي"); }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+auto noTadilBox = [](FilterSettings &s) { s.requireTadil = false; };
+Row code(const char *c) { return producing().set("tadil_tick", QString::fromLatin1(c)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Adjustment, FilterRules,
+    ::testing::Values(
+        FilterCase{"minus_1_left_out", [] { return code("-1"); }, noTadilBox, false},
+        FilterCase{"minus_5_left_out", [] { return code("-5"); }, noTadilBox, false},
+        FilterCase{"minus_2_kept", [] { return code("-2"); }, noTadilBox, true},
+        FilterCase{"minus_1_kept_with_box_12", [] { return code("-1"); },
+                   [](auto &s) { s.requireTadil = false; s.keepUnjudgeable = true; }, true},
+        FilterCase{"type_5_kept_while_box_12_off", [] { return producing().set("companyType", "5"); },
+                   [](auto &s) { s.leaveOutType5 = true; }, true},
+        FilterCase{"type_5_left_out_with_12_and_14", [] { return producing().set("companyType", "5"); },
+                   [](auto &s) { s.keepUnjudgeable = s.leaveOutType5 = true; }, false},
+        FilterCase{"other_type_with_12_and_14", producing,
+                   [](auto &s) { s.keepUnjudgeable = s.leaveOutType5 = true; }, true},
+        FilterCase{"total_sales_box_rejects_0", [] { return code("0"); }, asIs, false},
+        FilterCase{"total_sales_box_rejects_empty", [] { return code(""); }, asIs, false},
+        FilterCase{"total_sales_box_rejects_null", [] { return producing().set("tadil_tick", QVariant()); }, asIs,
+                   false},
+        FilterCase{"total_sales_box_rejects_minus_5_even_with_12", [] { return code("-5"); },
+                   [](auto &s) { s.keepUnjudgeable = true; }, false},
+        FilterCase{"total_sales_box_keeps_minus_1_with_12", [] { return code("-1"); },
+                   [](auto &s) { s.keepUnjudgeable = true; }, true},
+        FilterCase{"total_sales_box_keeps_1", [] { return code("1"); }, asIs, true},
+        FilterCase{"without_total_sales_box_0_stays", [] { return code("0"); }, noTadilBox, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ComparisonFilter, OnlyItsTotalSalesBoxRejects)
+{
+    for (const char *c : {"0", "", "-5"}) {
+        EXPECT_TRUE(tessavar::acceptsRowForComparison(code(c).reader(), false)) << c;
+        EXPECT_FALSE(tessavar::acceptsRowForComparison(code(c).reader(), true)) << c;
+    }
+    // Markets do not matter in that mode.
+    EXPECT_TRUE(tessavar::acceptsRowForComparison(in(kBasePersian).set("tadil_tick", "-1").reader(), true));
+}
+
+// ---------------------------------------------------------------- numbers
+
+TEST(Numbers, ReadLatinDigitsWithAPoint)
+{
+    const struct {
+        QVariant in;
+        std::optional<double> number;
+        std::optional<int> integer;
+    } cases[] = {
+        {"12", 12.0, 12},       {" 12.5 ", 12.5, std::nullopt}, {"-3", -3.0, -3},
+        {"12.00", 12.0, 12},    {"_", std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt},
+        {QVariant(), std::nullopt, std::nullopt}, {"1,5", std::nullopt, std::nullopt},
+        {"۱۲", std::nullopt, std::nullopt}, {qint64(7), 7.0, 7}, {2.25, 2.25, std::nullopt},
+        {"inf", std::nullopt, std::nullopt}, {"99999999999", 99999999999.0, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(tessavar::numberOf(c.in), c.number) << c.in.toString().toStdString();
+        EXPECT_EQ(tessavar::integerOf(c.in), c.integer) << c.in.toString().toStdString();
+    }
+}
+
+} // namespace
