@@ -67,11 +67,13 @@ TEST(StatementCatalog, WritesAndPrivateTablesNeedIdentity)
     for (const Statement &s : Statements::allStatements()) {
         const std::string name = s.name.toStdString();
         EXPECT_EQ(s.write, Statements::isWriteText(s.text)) << name;
-        if (s.write)
+        if (s.write) {
             EXPECT_NE(s.access, Access::Open) << name << " writes without a signed-in user";
+        }
         const bool privateTable = touches(s.text, "accounts") || touches(s.text, "chat") || touches(s.text, "message");
-        if (privateTable)
+        if (privateTable) {
             EXPECT_EQ(s.access, Access::Owner) << name;
+        }
         if (s.access == Access::Owner) {
             EXPECT_TRUE(QSet<QString>({"order_id", "order_id1", "order_id2"}).contains(s.ownerParam)) << name;
             EXPECT_TRUE(placeholders(s.text).contains(s.ownerParam)) << name << ": owner is no placeholder";
