@@ -132,8 +132,8 @@ CREATE TABLE forush (
 -- Daily trades, one row per symbol and trading day (the key that the chart
 -- viewer's REPLACE relies on). Prices in rials. t* are the adjusted prices.
 -- haghighi_* / hoghughi_*: volumes and counts of individual / institutional
--- buyers and sellers; *_net = buys - sells. The columns after nav are the
--- local database's extra fields; the server leaves them empty.
+-- buyers and sellers; *_net = buys - sells. The columns after nav are declared
+-- by the client's local trade query but never read; the demo data leaves them NULL.
 DROP TABLE IF EXISTS trades;
 CREATE TABLE trades (
   namad                  VARCHAR(30) NOT NULL,
@@ -174,8 +174,7 @@ CREATE TABLE trades (
   month                  VARCHAR(5) DEFAULT NULL,
   day                    VARCHAR(5) DEFAULT NULL,
   date_eng               VARCHAR(12) DEFAULT NULL,
-  PRIMARY KEY (namad, intDate),
-  KEY ix_trades_date (intDate)
+  PRIMARY KEY (namad, intDate)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Daily index values: "بورس", "فرابورس", "هم وزن" and one per industry name.
