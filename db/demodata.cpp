@@ -1098,7 +1098,8 @@ void DemoData::Impl::writeTrades(SqlWriter &w)
         double volSum = 0;
         int volDays = 0;
         c.tradedLastDay = false;
-        const bool emit = c.index % std::max(1, opt.parts) == opt.part;
+        // With several parts, the first carries the other tables and the rest the trades.
+        const bool emit = opt.parts <= 1 || (opt.part > 0 && 1 + c.index % (opt.parts - 1) == opt.part);
         for (int i = 0; i < n; ++i) {
             const DayRow &d = rows[size_t(i)];
             if (!d.traded)

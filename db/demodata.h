@@ -22,8 +22,8 @@ struct Options
     Size size = Size::Small;
     quint64 seed = 1405;
     qint64 today = 0;   // days since 1899-12-30 of the last day; 0: the local date
-    // Splits the output for loading over several connections: part k of n holds
-    // the trades of every n-th company; part 0 also holds all other tables.
+    // Splits the output for loading over several connections: part 0 of n holds
+    // every table but trades, parts 1..n-1 share the trades by company.
     int part = 0;
     int parts = 1;
 };

@@ -3,9 +3,9 @@
 //   quarvel-demodata [--size small|full] [--seed N] [--today yyyy/mm/dd] [--part K/N]
 //                    [--output FILE]
 //
-// --part K/N writes the trades of every N-th company starting with the K-th (0-based);
-// part 0 also writes every other table. The N parts together are the whole data,
-// loadable in parallel.
+// --part K/N (0 <= K < N) writes one of N parts: part 0 every table but trades,
+// the others the trades of their share of the companies. The N parts together
+// are the whole data, loadable in parallel.
 // --today is the Persian date of the last day of the data (default: today).
 // The SQL goes to standard output unless --output names a file; a summary goes to
 // standard error.

@@ -78,7 +78,7 @@ TEST(DemoData, PartsTogetherAreTheWhole)
         o.parts = 3;
         const QByteArray part = generate(o);
         const QList<QByteArray> rows = rowsOf(part, "trades");
-        EXPECT_FALSE(rows.isEmpty()) << "part " << k;
+        EXPECT_EQ(rows.isEmpty(), k == 0) << "part " << k;
         partTrades += rows;
         // Only the first part carries the other tables, unchanged.
         for (const QByteArray table : {"companies", "tessavar", "season"}) {
