@@ -19,3 +19,26 @@ TInsIndFrm *InsIndFrm = nullptr;
 TNAVFrm *NAVFrm = nullptr;
 TmajmaFrm *majmaFrm = nullptr;
 TcanslimFrm *canslimFrm = nullptr;
+
+void resetFormVariables()
+{
+    mainFrm = nullptr;
+    DmServer = nullptr;
+    startFrm = nullptr;
+    SplashForm = nullptr;
+    disconnectFrm = nullptr;
+    QuarvelFrm = nullptr;
+    myQuarvelFrm = nullptr;
+    companiesFrm = nullptr;
+    propFrm = nullptr;
+    fontFrm = nullptr;
+    com_DiffFrm = nullptr;
+    forushFrm = nullptr;
+    quarvelHistoryFrm = nullptr;
+    repChangesFrm = nullptr;
+    myRepChangesFrm = nullptr;
+    InsIndFrm = nullptr;
+    NAVFrm = nullptr;
+    majmaFrm = nullptr;
+    canslimFrm = nullptr;
+}

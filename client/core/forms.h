@@ -45,3 +45,6 @@ extern TInsIndFrm *InsIndFrm;
 extern TNAVFrm *NAVFrm;
 extern TmajmaFrm *majmaFrm;
 extern TcanslimFrm *canslimFrm;
+
+// Empties every form variable (after the objects are gone).
+void resetFormVariables();

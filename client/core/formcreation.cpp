@@ -1,0 +1,114 @@
+#include "client/core/formcreation.h"
+
+#include "client/company/propfrm.h"
+#include "client/core/disconnectfrm.h"
+#include "client/core/dmserver.h"
+#include "client/core/forms.h"
+#include "client/core/mainfrm.h"
+#include "client/core/startfrm.h"
+#include "client/screening/myquarvelfrm.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+namespace {
+
+// One window or data module: its creator, or nullptr while the program does
+// not have it yet. Adding a window: put its creator in its line (and its
+// header among the includes above).
+struct FormEntry
+{
+    const char *name;
+    QObject *(*create)();
+};
+
+const FormEntry kForms[] = {
+    {"mainFrm", [] () -> QObject * {
+         mainFrm = new TmainFrm;
+         mainFrm->FormCreate();
+         return mainFrm;
+     }},
+    {"com_DiffFrm", nullptr},
+    {"myRepChangesFrm", nullptr},
+    {"oneViewFrm", nullptr},
+    {"majmaFrm", nullptr},
+    {"disconnectFrm", [] () -> QObject * { return disconnectFrm = new TdisconnectFrm(mainFrm); }},
+    {"InsIndFrm", nullptr},
+    {"propFrm", [] () -> QObject * { return propFrm = new TpropFrm(mainFrm); }},
+    {"canslimFrm", nullptr},
+    {"pdfViewerFrm", nullptr},
+    {"chartViewerFrm", nullptr},
+    {"msgFrm", nullptr},
+    {"chatFrm", nullptr},
+    {"moreChatFrm", nullptr}, // the splash counts from here on
+    {"repChangesFrm", nullptr},
+    {"imgViewerFrm", nullptr},
+    {"verifyFrm", nullptr},
+    {"Dm", nullptr},
+    {"forushFrm", nullptr},
+    {"companiesFrm", nullptr},
+    {"QuarvelFrm", nullptr},
+    {"myQuarvelFrm", [] () -> QObject * { return myQuarvelFrm = new TmyQuarvelFrm(mainFrm); }},
+    {"startFrm", [] () -> QObject * { return startFrm = new TstartFrm(mainFrm); }},
+    // Its creation runs the host fail-over, which writes the main window's
+    // status bar: after the main window.
+    {"DmServer", [] () -> QObject * {
+         DmServer = new TDmServer;
+         DmServer->DataModuleCreate();
+         return DmServer;
+     }},
+    {"ttmFrm", nullptr},
+    {"aboutFrm", nullptr},
+    {"tseChartFrm", nullptr},
+    {"NAVFrm", nullptr},
+    {"TtmPriceFrm", nullptr},
+    {"chartTypeFrm", nullptr},
+    {"rules2Frm", nullptr},
+    {"fontFrm", nullptr},
+    {"updatesFrm", nullptr},
+    {"quarvelHistoryFrm", nullptr},
+    {"profileFrm", nullptr},
+    {"companyInfo3Frm", nullptr},
+    {"colorsFrm", nullptr},
+    {"financeRatioFrm", nullptr},
+};
+
+constexpr const char *kFirstCounted = "moreChatFrm";
+
+std::vector<QPointer<QObject>> &created()
+{
+    static std::vector<QPointer<QObject>> objects;
+    return objects;
+}
+
+} // namespace
+
+void createForms(const std::function<void(int count)> &progress)
+{
+    const int total = int(std::size(kForms));
+    int count = -1;
+    for (int i = 0; i < total; ++i) {
+        const FormEntry &entry = kForms[i];
+        if (entry.create)
+            created().emplace_back(entry.create());
+        if (count < 0 && qstrcmp(entry.name, kFirstCounted) == 0)
+            count = 0;
+        if (count >= 0 && i < total - 1) {
+            if (progress)
+                progress(count);
+            ++count;
+        }
+    }
+}
+
+void destroyForms()
+{
+    auto &objects = created();
+    // Reverse order; a window deleted with its owner is skipped.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        delete it->data();
+    objects.clear();
+    resetFormVariables();
+}

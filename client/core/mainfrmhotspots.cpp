@@ -1,0 +1,109 @@
+// The main window's hot spots and the status bar click. A hot spot whose
+// window is not part of the program yet does nothing; wiring one is a call of
+// qui::showModal on its form variable (and the window's include).
+#include "client/core/mainfrm.h"
+
+#include "client/core/coretexts.h"
+#include "client/core/forms.h"
+#include "client/screening/myquarvelfrm.h"
+#include "common/settings.h"
+#include "platform/ui/hotspot.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modal.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+// Account window (TprofileFrm).
+void TmainFrm::Label1Click()
+{
+    if (Label1->isUnavailable())
+        return;
+}
+
+// The help guide. It opens in the desktop's PDF viewer until the program has
+// a viewer window of its own.
+void TmainFrm::Label2Click()
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help.pdf"));
+    if (!QFileInfo::exists(path)) {
+        qui::showError(CoreTexts::FileNotFoundPrefix + QStringLiteral("help.pdf\r\n"));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// About (TaboutFrm).
+void TmainFrm::Label3Click()
+{
+}
+
+// Watch list (TmyQuarvelFrm).
+void TmainFrm::Label4Click()
+{
+    qui::showModal(myQuarvelFrm);
+}
+
+// Support chat (TchatFrm); the reply mark is read again after it closes.
+void TmainFrm::Label5Click()
+{
+    if (Label5->isUnavailable())
+        return;
+}
+
+// Screening (TQuarvelFrm).
+void TmainFrm::Label6Click()
+{
+}
+
+// The company-browser loop (TcompaniesFrm, then the hub TpropFrm).
+void TmainFrm::Label7Click()
+{
+}
+
+// Version history (TupdatesFrm).
+void TmainFrm::Label8Click()
+{
+}
+
+// The exchange's market chart page in the default browser.
+void TmainFrm::Label9Click()
+{
+    const QString site = Settings::value(QStringLiteral("Web/ExchangeSite")).trimmed();
+    if (site.isEmpty())
+        return;
+    const QUrl url(site + QStringLiteral("/DynamicChart/55254206302462116"));
+    // Only web addresses go to the browser.
+    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        QDesktopServices::openUrl(url);
+}
+
+// Meetings of all companies (TmajmaFrm with its company box hidden).
+void TmainFrm::Label10Click()
+{
+}
+
+// Notes picture (Trules2Frm).
+void TmainFrm::Label11Click()
+{
+}
+
+void TmainFrm::Label12Click()
+{
+    close();
+}
+
+// Report arrivals (TrepChangesFrm).
+void TmainFrm::Label13Click()
+{
+}
+
+void TmainFrm::StatusBar1Click(int panel)
+{
+    // Only the version panel acts: version history (TupdatesFrm).
+    if (panel != VersionPanel)
+        return;
+}

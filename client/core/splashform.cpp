@@ -1,0 +1,65 @@
+#include "client/core/splashform.h"
+
+#include "client/core/appexception.h"
+#include "client/core/artwork.h"
+#include "platform/ui/application.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+
+TSplashForm::TSplashForm(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , Label1(new QLabel(this))
+    , ProgressBar1(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("SplashForm"));
+    // The creation handler installs the program-wide handler again.
+    qui::Application::setExceptionHandler(AppException);
+    setFixedSize(500, 637);
+    setCursor(Qt::WaitCursor);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xEB, 0xEB, 0xEB));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const QRect picture = Artwork::splashPictureRect(size());
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setLayoutDirection(Qt::LeftToRight);
+    Label1->setGeometry(0, picture.bottom() + 1, width(), 18);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(0, height() - 10, width(), 10);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 53);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setLayoutDirection(Qt::LeftToRight);
+}
+
+void TSplashForm::showNow()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    show();
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TSplashForm::advance(const QString &text)
+{
+    ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+    Label1->setText(text);
+    if (isVisible()) {
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TSplashForm::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    Artwork::paintSplashPicture(painter, Artwork::splashPictureRect(size()));
+}

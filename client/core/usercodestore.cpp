@@ -1,0 +1,109 @@
+#include "client/core/usercodestore.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kFileName[] = "usercode.qvl";
+
+} // namespace
+
+bool UserCodeStore::isValidCode(const QString &code)
+{
+    if (code.size() != CodeLength)
+        return false;
+    const QString letters = alphabet();
+    for (QChar c : code) {
+        if (!letters.contains(c))
+            return false;
+    }
+    return true;
+}
+
+QString UserCodeStore::normalise(const QString &typed)
+{
+    QString out;
+    for (QChar c : typed) {
+        if (!c.isSpace())
+            out.append(c.toUpper());
+    }
+    return out;
+}
+
+QString UserCodeStore::filePath(const QString &folder)
+{
+    return QDir(folder).filePath(QLatin1String(kFileName));
+}
+
+QString UserCodeStore::load(const QString &folder, Status *status)
+{
+    Status dummy;
+    Status &st = status ? *status : dummy;
+    const QString path = filePath(folder);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0) {
+        st = errno == ENOENT ? Status::Missing : Status::Unreadable;
+        return {};
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size > 256) {
+        st = Status::Malformed;
+        return {};
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(native.constData(), S_IRUSR | S_IWUSR);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        st = Status::Unreadable;
+        return {};
+    }
+    const QString code = QString::fromUtf8(f.readAll()).trimmed();
+    if (!isValidCode(code)) {
+        st = Status::Malformed;
+        return {};
+    }
+    st = Status::Ok;
+    return code;
+}
+
+bool UserCodeStore::save(const QString &folder, const QString &code, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!isValidCode(code))
+        return fail(QStringLiteral("not a user code"));
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot create %1").arg(folder));
+    const QString path = filePath(folder);
+    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".new"));
+    // Created private from the start: the code is never readable by others,
+    // not even for a moment.
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray data = code.toLatin1() + '\n';
+    const bool written = ::write(fd, data.constData(), size_t(data.size())) == data.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(temp.constData());
+        return fail(reason);
+    }
+    return true;
+}
+
+void UserCodeStore::remove(const QString &folder)
+{
+    QFile::remove(filePath(folder));
+}

@@ -1,0 +1,155 @@
+#include "clienttestenv.h"
+
+#include "client/core/formcreation.h"
+#include "client/core/forms.h"
+#include "client/core/mainfrm.h"
+#include "client/core/programexit.h"
+#include "client/core/startfrm.h"
+#include "common/settings.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+ClientTestEnv *g_env = nullptr;
+bool g_up = false;
+
+// Tears the environment down at the end of the test program, while the
+// application object still exists.
+class ClientTestEnvironment final : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        delete g_env;
+        g_env = nullptr;
+        g_up = false;
+    }
+};
+
+[[noreturn]] void giveUp(const QString &why)
+{
+    std::fprintf(stderr, "client test environment: %s\n", why.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+ClientTestEnv &ClientTestEnv::instance()
+{
+    if (!g_env) {
+        g_env = new ClientTestEnv;
+        ::testing::AddGlobalTestEnvironment(new ClientTestEnvironment);
+        QString error;
+        if (!g_env->setUp(&error))
+            giveUp(error);
+        g_up = true;
+    }
+    return *g_env;
+}
+
+bool ClientTestEnv::isUp()
+{
+    return g_up;
+}
+
+bool ClientTestEnv::setUp(QString *error)
+{
+    if (!m_temp.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    // The data folder (GenericDataLocation + "/Quarvel") lands in the temporary folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_temp.filePath(QStringLiteral("xdg-data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_temp.filePath(QStringLiteral("xdg-config"))));
+    QDir().mkpath(m_temp.filePath(QStringLiteral("xdg-data")));
+
+    m_database = TestDatabase::create(error);
+    if (!m_database)
+        return false;
+    m_server = TestServer::start(m_database->params(), TestServer::Options(), m_temp.filePath(QStringLiteral("server")),
+                                 error);
+    if (!m_server)
+        return false;
+
+    writeSettings();
+    m_messages.install();
+    // A check that ends the program returns to its caller in tests.
+    setEndProgramHandler([] {});
+
+    createForms();
+    mainFrm->runsStartupOnShow = false;
+    mainFrm->createDataFolder();
+    try {
+        startFrm->interntetTime = startFrm->serverTime();
+        startFrm->loadCompanyList();
+        if (startFrm->signIn(demoUserCode()) != TstartFrm::SignInResult::SignedIn) {
+            *error = QStringLiteral("the server does not know the demo user %1").arg(demoUserCode());
+            return false;
+        }
+        startFrm->finishSignIn();
+    } catch (const std::exception &e) {
+        *error = QStringLiteral("sign-in failed: %1\nserver log:\n%2").arg(QString::fromUtf8(e.what()), m_server->log());
+        return false;
+    }
+    m_messages.clear();
+    m_formsCreated = true;
+    return true;
+}
+
+void ClientTestEnv::writeSettings()
+{
+    m_settingsFile = m_temp.filePath(QStringLiteral("quarvel.ini"));
+    QSettings ini(m_settingsFile, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Server/PrimaryHostName"), QStringLiteral("localhost"));
+    ini.setValue(QStringLiteral("Server/PrimaryAddress"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("Server/AlternativeHostName"), QStringLiteral("localhost"));
+    ini.setValue(QStringLiteral("Server/AlternativeAddress"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("Server/Port"), m_server->port());
+    ini.setValue(QStringLiteral("Server/ConnectTimeoutMs"), 3000);
+    ini.setValue(QStringLiteral("Server/CallTimeoutMs"), 30000);
+    ini.sync();
+    Settings::setFile(m_settingsFile);
+}
+
+void ClientTestEnv::setSetting(const QString &key, const QString &value)
+{
+    {
+        QSettings ini(m_settingsFile, QSettings::IniFormat);
+        ini.setValue(key, value);
+        ini.sync();
+    }
+    Settings::setFile(m_settingsFile);
+}
+
+QString ClientTestEnv::dataFolder() const
+{
+    return mainFrm ? mainFrm->files_path : QString();
+}
+
+void ClientTestEnv::reloadCompanies()
+{
+    startFrm->loadCompanyList();
+}
+
+bool ClientTestEnv::signIn(const QString &userCode)
+{
+    return startFrm->signIn(userCode) == TstartFrm::SignInResult::SignedIn;
+}
+
+ClientTestEnv::~ClientTestEnv()
+{
+    if (m_formsCreated)
+        destroyForms();
+    m_messages.uninstall();
+    setEndProgramHandler({});
+    m_server.reset();
+    m_database.reset();
+}

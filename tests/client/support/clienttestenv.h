@@ -1,0 +1,73 @@
+#pragma once
+
+#include "messagerecorder.h"
+#include "testdatabase.h"
+#include "testserver.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The client test environment: one per test program, started by the first
+// call of instance() and torn down at the end of the test program (a
+// GoogleTest environment).
+//
+// When instance() returns:
+//   - a database of this test program holds the schema and the small demo data
+//     (TestDatabase), and quarvel-server serves it on a free loopback port;
+//   - the client settings file (Settings::setFile) points every server host at
+//     that server; the data folder is in a temporary folder (XDG_DATA_HOME);
+//   - the program's windows and data modules are created in the program's
+//     order (mainFrm, disconnectFrm, startFrm, DmServer with its host
+//     fail-over, and whatever formcreation.cpp lists), none of them shown;
+//   - the demo user is signed in: mainFrm's user fields are filled, the three
+//     connections carry the user code, startFrm->interntetTime holds the
+//     server's time, and the status bar panels are written;
+//   - companyCTbl is open with the start-up company query;
+//   - every message box goes to messages() instead of the screen.
+// A failure to set this up ends the test program with the reason.
+class ClientTestEnv
+{
+public:
+    static ClientTestEnv &instance();
+    // True once instance() has set everything up.
+    static bool isUp();
+
+    // The demo account's user code.
+    static QString demoUserCode() { return QStringLiteral("DEMXA1B2"); }
+
+    TestDatabase &database() { return *m_database; }
+    TestServer &server() { return *m_server; }
+    MessageRecorder &messages() { return m_messages; }
+
+    // A temporary folder of this test program (removed at the end).
+    QString tempDir() const { return m_temp.path(); }
+    // The data folder, mainFrm->files_path.
+    QString dataFolder() const;
+    QString settingsFile() const { return m_settingsFile; }
+    // Sets one key ("Section/Key") of the client settings file.
+    void setSetting(const QString &key, const QString &value);
+
+    // Opens companyCTbl again with the start-up query (after a test changed
+    // the companies table).
+    void reloadCompanies();
+    // Signs in as another user (a code with an accounts row); false when the
+    // server does not know it.
+    bool signIn(const QString &userCode);
+
+    ~ClientTestEnv();
+    Q_DISABLE_COPY_MOVE(ClientTestEnv)
+
+private:
+    ClientTestEnv() = default;
+    bool setUp(QString *error);
+    void writeSettings();
+
+    QTemporaryDir m_temp;
+    QString m_settingsFile;
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<TestServer> m_server;
+    MessageRecorder m_messages;
+    bool m_formsCreated = false;
+};
