@@ -1,5 +1,6 @@
 #include "client/core/formcreation.h"
 
+#include "client/company/companiesfrm.h"
 #include "client/company/propfrm.h"
 #include "client/core/disconnectfrm.h"
 #include "client/core/dmserver.h"
@@ -7,6 +8,7 @@
 #include "client/core/mainfrm.h"
 #include "client/core/startfrm.h"
 #include "client/screening/myquarvelfrm.h"
+#include "client/screening/quarvelfrm.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,8 +50,8 @@ const FormEntry kForms[] = {
     {"verifyFrm", nullptr},
     {"Dm", nullptr},
     {"forushFrm", nullptr},
-    {"companiesFrm", nullptr},
-    {"QuarvelFrm", nullptr},
+    {"companiesFrm", [] () -> QObject * { return companiesFrm = new TcompaniesFrm(mainFrm); }},
+    {"QuarvelFrm", [] () -> QObject * { return QuarvelFrm = new TQuarvelFrm(mainFrm); }},
     {"myQuarvelFrm", [] () -> QObject * { return myQuarvelFrm = new TmyQuarvelFrm(mainFrm); }},
     {"startFrm", [] () -> QObject * { return startFrm = new TstartFrm(mainFrm); }},
     // Its creation runs the host fail-over, which writes the main window's

@@ -95,6 +95,10 @@ public:
     // first show, when runsStartupOnShow is set.
     void FormShow();
     bool runsStartupOnShow = true;
+    // The show handler after the start window closed: the wait box over the
+    // other notices, the growth threshold, the watch list, the chart colours
+    // and the reply mark.
+    void afterSignIn();
 
     // The status bar's panels.
     void setServerPanelText(const QString &text);

@@ -4,8 +4,10 @@
 #include "client/core/mainfrm.h"
 
 #include "client/core/coretexts.h"
+#include "client/company/companiesloop.h"
 #include "client/core/forms.h"
 #include "client/screening/myquarvelfrm.h"
+#include "client/screening/quarvelfrm.h"
 #include "common/settings.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
@@ -57,11 +59,13 @@ void TmainFrm::Label5Click()
 // Screening (TQuarvelFrm).
 void TmainFrm::Label6Click()
 {
+    qui::showModal(QuarvelFrm);
 }
 
 // The company-browser loop (TcompaniesFrm, then the hub TpropFrm).
 void TmainFrm::Label7Click()
 {
+    companyBrowserLoop();
 }
 
 // Version history (TupdatesFrm).

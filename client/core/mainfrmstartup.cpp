@@ -67,7 +67,11 @@ void TmainFrm::FormShow()
     createDataFolder();
     if (!startFrm || qui::showModal(startFrm) != QDialog::Accepted)
         return;
+    afterSignIn();
+}
 
+void TmainFrm::afterSignIn()
+{
     mm = std::make_unique<qui::WaitBox>(qui::WaitBox::defaultText());
     showOtherNotices();
     if (canslimPercentSource)

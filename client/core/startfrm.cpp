@@ -148,11 +148,8 @@ void TstartFrm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())
         move(parentWidget()->geometry().center() - rect().center());
-    if (!m_shown) {
-        m_shown = true;
-        // After the window is on screen, as the show handler of the platform runs.
-        QTimer::singleShot(0, this, &TstartFrm::FormShow);
-    }
+    // The checks run once the window is on screen.
+    QTimer::singleShot(0, this, &TstartFrm::FormShow);
 }
 
 void TstartFrm::paintEvent(QPaintEvent *)

@@ -96,7 +96,6 @@ protected:
 
 private:
     void advanceSplash(const QString &text);
-    bool m_shown = false;
     QEvent *m_previewed = nullptr;
     QString m_signedInCode;
 };

@@ -32,6 +32,7 @@ public:
     QList<RecordedMessage> messages() const { return m_messages; }
     QStringList texts() const;
     int count() const { return int(m_messages.size()); }
+    RecordedMessage at(int i) const { return m_messages.at(i); }
     // The last box; a default (empty) one when none came.
     RecordedMessage last() const;
     // Boxes whose text contains `part`.
