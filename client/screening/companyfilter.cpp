@@ -1,8 +1,11 @@
 #include "client/core/dmserver.h"
 
+#include "client/screening/companyfilterkeys.h"
+
 // The company list's filter: which record is the current company, decided by
-// the first showing window in a fixed order.
-bool TDmServer::companyCTblFilterRecord(qdata::DataSet &)
+// the first showing window in a fixed order (companyfilterkeys.h).
+bool TDmServer::companyCTblFilterRecord(qdata::DataSet &dataSet)
 {
-    return true;
+    const qdata::Field *namad = dataSet.FindField(u"namad");
+    return companyfilter::acceptsSymbol(namad ? namad->AsString() : QString());
 }
