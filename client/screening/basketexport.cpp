@@ -34,7 +34,8 @@ qsheets::TitledTable exportTable(const qdata::DataSet &basket, const QString &pe
 
 QString exportCreditLine()
 {
-    return Settings::value(QStringLiteral("Export/CreditLine"), QStringLiteral("Quarvel"));
+    const QString line = Settings::value(QStringLiteral("Export/CreditLine"));
+    return line.isEmpty() ? QStringLiteral("تهیه شده با نرم افزار Tessavar سهام") : line;
 }
 
 } // namespace Basket

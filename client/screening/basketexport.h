@@ -16,7 +16,8 @@ namespace Basket {
 // `persianDate` is today's date as "yyyy/mm/dd"; `credit` the maker's line.
 qsheets::TitledTable exportTable(const qdata::DataSet &basket, const QString &persianDate, const QString &credit);
 
-// The credit line of the exports: setting "Export/CreditLine".
+// The credit line of the exports: setting "Export/CreditLine", the program's
+// own line when it is not set (the screening export reads the same setting).
 QString exportCreditLine();
 
 } // namespace Basket
