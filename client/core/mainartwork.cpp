@@ -30,7 +30,7 @@ void drawText(QPainter &p, const QRectF &box, const QString &text, qreal size, c
     p.setFont(uiFont(size, bold));
     p.setPen(color);
     p.setLayoutDirection(Qt::RightToLeft);
-    p.drawText(box, int(align) | Qt::TextWordWrap, text);
+    p.drawText(box, int(align | Qt::AlignAbsolute) | Qt::TextWordWrap, text);
     p.restore();
 }
 
@@ -78,7 +78,7 @@ void header(QPainter &p)
         p.drawRoundedRect(QRectF(mark.left() + i * 11, mark.bottom() - h, 8, h), 2, 2);
     }
     drawText(p, QRectF(650, 14, 300, 40), QStringLiteral("Tessavar سهام"), 28, kInk, true,
-             Qt::AlignRight | Qt::AlignVCenter);
+             Qt::AlignLeft | Qt::AlignVCenter);
     drawText(p, QRectF(250, 20, 352, 34), QStringLiteral("غربالگری و تحلیل بنیادی سهام بورس و فرابورس ایران"), 15,
              kMuted, false, Qt::AlignLeft | Qt::AlignVCenter);
     p.setPen(QPen(QColor(255, 255, 255, 40), 1));
@@ -244,7 +244,7 @@ void tile(QPainter &p, const QRect &r, const QString &title, Icon icon)
     p.save();
     icon(p, QPointF(t.center().x(), t.top() + 22));
     p.restore();
-    drawText(p, QRectF(t.left() - 6, t.bottom() - 24, t.width() + 12, 20), title, 12, kInk, true);
+    drawText(p, QRectF(t.left() - 6, t.bottom() - 24, t.width() + 12, 20), title, 11, kInk, true);
 }
 
 void personIcon(QPainter &p, const QPointF &o)

@@ -94,8 +94,14 @@ void TPanelStatusBar::paintEvent(QPaintEvent *)
         painter.setPen(pal.color(QPalette::WindowText));
         const QRect textRect = r.adjusted(4, 0, -4, 0);
         const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+        // A text wider than its panel is drawn smaller, down to a readable size.
+        QFont f = font();
+        while (QFontMetrics(f).horizontalAdvance(p.text) > textRect.width() && f.pointSizeF() > 6.5)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        painter.setFont(f);
         painter.drawText(textRect, int(align) | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(p.text, Qt::ElideLeft, textRect.width()));
+                         painter.fontMetrics().elidedText(p.text, Qt::ElideRight, textRect.width()));
+        painter.setFont(font());
     }
 }
 

@@ -24,7 +24,7 @@ void text(QPainter &p, const QRectF &box, const QString &s, int size, const QCol
     p.setFont(uiFont(size, bold));
     p.setPen(color);
     p.setLayoutDirection(Qt::RightToLeft);
-    p.drawText(box, int(align) | Qt::TextWordWrap, s);
+    p.drawText(box, int(align | Qt::AlignAbsolute) | Qt::TextWordWrap, s);
 }
 
 // Rising bars, the program's mark, with their baseline at `base`.
@@ -121,7 +121,8 @@ void paintStartPicture(QPainter &p, const QRect &box)
          QColor(0x9F, 0xD8, 0xFF), false, Qt::AlignRight | Qt::AlignVCenter);
     p.setPen(QPen(QColor(0x9F, 0xD8, 0xFF), 1));
     const QRect help = startFontsHelpRect();
-    p.drawLine(help.left() + 40, help.bottom(), help.right(), help.bottom());
+    const int underline = p.fontMetrics().horizontalAdvance(QStringLiteral("راهنمای تنظیم قلمهای فارسی"));
+    p.drawLine(help.right() - underline, help.bottom(), help.right(), help.bottom());
 
     p.restore();
 }

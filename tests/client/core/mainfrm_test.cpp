@@ -1,0 +1,169 @@
+// The main window: its status bar, the hot spots that act today, the keys
+// that reassert the data path.
+#include "clienttestenv.h"
+
+#include "client/core/coretexts.h"
+#include "client/core/dmserver.h"
+#include "client/core/forms.h"
+#include "client/core/mainfrm.h"
+#include "client/core/panelstatusbar.h"
+#include "platform/sys/buildinfo.h"
+#include "platform/ui/hotspot.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = &ClientTestEnv::instance();
+        env->messages().clear();
+    }
+    void TearDown() override
+    {
+        mainFrm->need_upgrade = false;
+        mainFrm->writeVersionPanel();
+        mainFrm->Server_type = QStringLiteral("Internet");
+        DmServer->SQLConnection.open();
+        mainFrm->hide();
+    }
+    ClientTestEnv *env = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindow, VersionPanelIsRedWhenAnUpgradeIsNeededAndGreenOtherwise)
+{
+    qsys::setBuildVersionOverride(qsys::BuildVersion{3, 3, 9, 9});
+    const struct
+    {
+        bool upgrade;
+        QString text;
+        QColor color;
+    } cases[] = {
+        {true, QStringLiteral(" نسخه نرم افزار: 3.3.9.9 - نیاز به بروز رسانی "), QColor(0xF0, 0x80, 0x80)},
+        {false, QStringLiteral(" نسخه نرم افزار: 3.3.9.9 - نسخه بروز "), QColor(0x98, 0xFB, 0x98)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.upgrade ? "upgrade" : "current");
+        mainFrm->need_upgrade = c.upgrade;
+        mainFrm->writeVersionPanel();
+        EXPECT_EQ(mainFrm->StatusBar1->panelText(TmainFrm::VersionPanel), c.text);
+        // What is painted: the panel's far side from its text holds the fill.
+        const QImage shot = mainFrm->StatusBar1->grab().toImage();
+        const QRect panel = mainFrm->StatusBar1->panelRect(TmainFrm::VersionPanel);
+        const qreal ratio = shot.devicePixelRatio();
+        EXPECT_EQ(QColor(shot.pixel(int((panel.left() + 8) * ratio), int(panel.center().y() * ratio))), c.color);
+        // The other panels are not filled.
+        const QRect date = mainFrm->StatusBar1->panelRect(TmainFrm::DatePanel);
+        EXPECT_NE(QColor(shot.pixel(int((date.left() + 8) * ratio), int(date.center().y() * ratio))), c.color);
+    }
+    qsys::setBuildVersionOverride(std::nullopt);
+}
+
+TEST_F(MainWindow, StatusBarPanelsStandFromTheRightWithTheirWidths)
+{
+    TPanelStatusBar *bar = mainFrm->StatusBar1;
+    EXPECT_EQ(bar->height(), 21);
+    QSignalSpy clicks(bar, &TPanelStatusBar::clicked);
+    const struct
+    {
+        int x;
+        int panel;
+    } cases[] = {{1199, TmainFrm::DatePanel}, {1081, TmainFrm::DatePanel}, {1079, TmainFrm::VersionPanel},
+                 {831, TmainFrm::VersionPanel}, {829, TmainFrm::ServerPanel}, {711, TmainFrm::ServerPanel},
+                 {709, -1},  {0, -1}};
+    for (const auto &c : cases) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(c.x, 10));
+        ASSERT_FALSE(clicks.isEmpty());
+        EXPECT_EQ(clicks.takeLast().at(0).toInt(), c.panel) << "x " << c.x;
+    }
+}
+
+TEST_F(MainWindow, TheServerPanelCarriesTheFailOverText)
+{
+    EXPECT_EQ(mainFrm->serverPanelText(), QStringLiteral("ارتباط با سرور: Internet loc"));
+    EXPECT_EQ(mainFrm->StatusBar1->panelText(TmainFrm::ServerPanel), mainFrm->serverPanelText());
+}
+
+TEST_F(MainWindow, AccountAndSupportBecomeUnavailableWhenMarked)
+{
+    mainFrm->markDirectWritesUnavailable();
+    for (qui::HotSpot *spot : {mainFrm->Label1, mainFrm->Label5}) {
+        EXPECT_TRUE(spot->isUnavailable());
+        EXPECT_EQ(spot->cursor().shape(), Qt::ForbiddenCursor);
+        EXPECT_EQ(spot->hint(), QStringLiteral("بعلت بروز مشکل در شبکه موقتا این گزینه غیر فعال می باشد."));
+        EXPECT_TRUE(spot->testsCursor());
+    }
+    // Every other hot spot always acts.
+    EXPECT_FALSE(mainFrm->Label2->isUnavailable());
+    EXPECT_FALSE(mainFrm->Label2->testsCursor());
+    mainFrm->Label1->setAvailable(CoreTexts::HintAccount);
+    mainFrm->Label5->setAvailable(CoreTexts::HintTicket);
+    EXPECT_FALSE(mainFrm->directWritesUnavailable());
+}
+
+TEST_F(MainWindow, HelpWithoutItsFileNamesTheMissingFile)
+{
+    QTest::mouseClick(mainFrm->Label2, Qt::LeftButton);
+    ASSERT_EQ(env->messages().count(), 1);
+    EXPECT_EQ(env->messages().last().kind, qui::MessageKind::Error);
+    EXPECT_EQ(env->messages().last().text, QStringLiteral("فایل زیر پیدا نشد، کنترل بفرمایید:\r\n\r\nhelp.pdf\r\n"));
+}
+
+TEST_F(MainWindow, TheCloseHotSpotClosesTheWindow)
+{
+    mainFrm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainFrm));
+    QTest::mouseClick(mainFrm->Label12, Qt::LeftButton);
+    EXPECT_FALSE(mainFrm->isVisible());
+}
+
+TEST_F(MainWindow, KeysOtherThanF2ReassertTheDataPath)
+{
+    const struct
+    {
+        const char *path;
+        int key;
+        bool closedBefore;
+        bool connectedAfter;
+    } cases[] = {
+        {"Internet", Qt::Key_A, true, true},
+        {"Local", Qt::Key_A, false, false},
+        {"Local", Qt::Key_F2, false, true}, // F2 does nothing here
+        {"Internet", Qt::Key_F2, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " key " + std::to_string(c.key));
+        DmServer->SQLConnection.open();
+        if (c.closedBefore)
+            DmServer->SQLConnection.close();
+        mainFrm->Server_type = QString::fromLatin1(c.path);
+        QTest::keyClick(mainFrm, Qt::Key(c.key));
+        EXPECT_EQ(DmServer->SQLConnection.isConnected(), c.connectedAfter);
+        EXPECT_EQ(mainFrm->Server_type, QString::fromLatin1(c.path));
+    }
+}
+
+TEST_F(MainWindow, WindowShapeAndKeepAlive)
+{
+    EXPECT_EQ(mainFrm->windowTitle(), QStringLiteral("نرم افزار Tessavar سهام - نسخه کاربر"));
+    EXPECT_EQ(mainFrm->size(), QSize(1200, 696));
+    EXPECT_FALSE(mainFrm->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(mainFrm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(mainFrm->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(mainFrm->Timer1->isActive());
+    EXPECT_EQ(mainFrm->Timer1->interval(), 60000);
+    EXPECT_NO_THROW(mainFrm->Timer1Timer());
+    EXPECT_EQ(mainFrm->Label14->text(), QStringLiteral("●"));
+    EXPECT_EQ(mainFrm->Label14->geometry(), QRect(495, 510, 16, 33));
+    EXPECT_EQ(mainFrm->Label14->font().pixelSize(), 27);
+}
+
