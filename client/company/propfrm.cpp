@@ -468,7 +468,9 @@ void TpropFrm::Label12Click()
             filterBar->setVisible(false);
         w->exec();
     }
-    // Read the rows again with the same query.
+    // Read the rows again with the same query, back in date order whatever
+    // the meetings window sorted them by.
+    meetings.SetIndexFieldNames(QString());
     meetings.Close();
     meetings.Open();
 }

@@ -441,6 +441,8 @@ TEST_F(Hub, MeetingsOfTheCompany)
         barHidden = filterBar->isHidden();
         listShown = !list->isHidden() && list->currentIndex() == 1;
         rows = program.dm().majmaClientDataSet.RecordCount();
+        // The meetings window sorts by a title click.
+        program.dm().majmaClientDataSet.SetIndexFieldNames(QStringLiteral("namad"));
     };
     registerHubWindow(HubWindow::Majma, &window);
     showHub(QStringLiteral("فولاد"));
@@ -455,6 +457,7 @@ TEST_F(Hub, MeetingsOfTheCompany)
     // Loaded before the window and read again after it.
     EXPECT_EQ(program.sentCount(Statements::MajmaByCompany), before + 2);
     EXPECT_TRUE(program.dm().majmaClientDataSet.Filtered());
+    EXPECT_EQ(program.dm().majmaClientDataSet.IndexFieldNames(), QString());
 }
 
 TEST_F(Hub, WindowsThatAreNotBuiltDoNothing)
