@@ -3,10 +3,14 @@
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/programexit.h"
+#include "client/core/startfrm.h"
 #include "client/screening/basketexport.h"
 #include "client/screening/basketgriddelegate.h"
 #include "client/screening/basketlist.h"
 #include "client/screening/basketrestore.h"
+#include "client/screening/companyfilterkeys.h"
+#include "client/screening/companyhandoff.h"
 #include "common/errors.h"
 #include "common/pdate.h"
 #include "common/statements.h"
@@ -29,11 +33,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#if __has_include("client/core/startfrm.h")
-#include "client/core/startfrm.h"
-#define QUARVEL_HAS_START_WINDOW 1
-#endif
 
 using qdata::DataSetModel;
 
@@ -70,10 +69,8 @@ qui::HotSpot *toolSpot(QWidget *parent, const char *name, const QString &hint, Q
 // Today's date for the export: the program's current time from the start.
 double programTime()
 {
-#ifdef QUARVEL_HAS_START_WINDOW
     if (startFrm)
         return startFrm->interntetTime;
-#endif
     return DateTimeFromQDateTime(QDateTime::currentDateTime());
 }
 
@@ -166,7 +163,12 @@ TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent)
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix(QStringLiteral("xlsx"));
-    SaveDialog->setNameFilters({QStringLiteral("Excel 2007 or newer (*.xlsx)"), QStringLiteral("Excel 97-2003 (*.xls)")});
+    const QString xls = QStringLiteral("Excel 97-2003 (*.xls)");
+    SaveDialog->setNameFilters({QStringLiteral("Excel 2007 or newer (*.xlsx)"), xls});
+    // The extension added to a bare name follows the chosen format.
+    connect(SaveDialog, &QFileDialog::filterSelected, SaveDialog, [this, xls](const QString &filter) {
+        SaveDialog->setDefaultSuffix(filter == xls ? QStringLiteral("xls") : QStringLiteral("xlsx"));
+    });
 
     m_model = new DataSetModel(this);
     m_delegate = new BasketGridDelegate(this);
@@ -191,9 +193,31 @@ TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent)
     });
     Edit1->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+
+    // While the list shows, the company list's filter keys on its current row.
+    companyfilter::registerFilterKey(
+        companyfilter::FilterKeyWindow::WatchList, [this] { return isVisible(); }, [] {
+            if (!DmServer || !DmServer->myBasketVirTbl.Active() || DmServer->myBasketVirTbl.IsEmpty())
+                return QString();
+            return DmServer->myBasketVirTbl.FieldByName(QStringLiteral("namad"))->AsString();
+        });
+    // The start-up restore runs inside the main window's show handler.
+    if (mainFrm)
+        mainFrm->restoreWatchListHandler = [this] {
+            if (!restoreAtStart([] {
+                    if (mainFrm)
+                        mainFrm->releaseWaitBox();
+                }))
+                endProgram();
+        };
 }
 
-TmyQuarvelFrm::~TmyQuarvelFrm() = default;
+TmyQuarvelFrm::~TmyQuarvelFrm()
+{
+    companyfilter::unregisterFilterKey(companyfilter::FilterKeyWindow::WatchList);
+    if (mainFrm)
+        mainFrm->restoreWatchListHandler = nullptr;
+}
 
 void TmyQuarvelFrm::buildGrid()
 {
@@ -511,7 +535,9 @@ void TmyQuarvelFrm::DBGrid1TitleClick(int column)
 
 void TmyQuarvelFrm::DBGrid1DblClick()
 {
-    // The hand-off to the company hub joins here with the hub's copy function.
+    if (!DmServer || !DmServer->myBasketVirTbl.Active() || DmServer->myBasketVirTbl.IsEmpty())
+        return;
+    handOffToHub(CopyRules::watchList());
 }
 
 bool TmyQuarvelFrm::previewKey(QKeyEvent *event)
