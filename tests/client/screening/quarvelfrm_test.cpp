@@ -1,0 +1,834 @@
+// The screening window on the offscreen platform, over the fixture table in
+// place of the server: controls, query text and pairs, client filter, industry
+// list, search, sort, zoom, selection, drawing and export.
+#include "client/core/dmserver.h"
+#include "client/core/forms.h"
+#include "client/screening/quarvelfrm.h"
+#include "client/screening/tessavargriddelegate.h"
+#include "client/screening/tessavarpanel.h"
+#include "common/pdate.h"
+#include "common/settings.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/ui/hotspot.h"
+#include "screeningfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace screeningtest;
+
+QT_BEGIN_NAMESPACE
+// Readable failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kMark = QString(QChar(0x00A0));
+
+class ScreeningWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_settings = new QTemporaryDir;
+        const QString ini = s_settings->filePath(QStringLiteral("client.ini"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Export]\nCreditLine=\"Demo credit line\"\n");
+        f.close();
+        Settings::setFile(ini);
+        if (!DmServer)
+            DmServer = new TDmServer;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete DmServer;
+        DmServer = nullptr;
+        delete s_settings;
+        s_settings = nullptr;
+    }
+
+    void SetUp() override
+    {
+        fetches.clear();
+        ds().Close();
+        ds().SetFiltered(false);
+        ds().SetIndexFieldNames(QString());
+        ds().SetSource([this] {
+            Fetch f;
+            f.sql = method().SqlText();
+            for (int n = 1; n <= method().PairCount(); ++n)
+                f.pairs << method().Pair(n);
+            fetches << f;
+            return fixtureResult();
+        });
+        method().ClearPairs();
+        frm = std::make_unique<TQuarvelFrm>();
+        QuarvelFrm = frm.get();
+    }
+
+    void TearDown() override
+    {
+        frm.reset();
+        ds().Close();
+    }
+
+    static qdata::DataSet &ds() { return DmServer->TessavarClientDataSet; }
+    static TSqlServerMethod &method() { return DmServer->TessavarSqlServerMethod; }
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        T *w = frm->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    int shown() const { return child<QLabel>("Label5")->text().toInt(); }
+
+    QStringList shownSymbols() const
+    {
+        QStringList out;
+        const int f = ds().FieldIndex(u"namad");
+        for (int r = 0; r < ds().RecordCount(); ++r)
+            out << ds().TextAt(r, f);
+        return out;
+    }
+
+    QString cell(int row, const char *field) const
+    {
+        return ds().TextAt(row, ds().FieldIndex(QLatin1String(field)));
+    }
+
+    int rowOf(const QString &namad) const { return int(shownSymbols().indexOf(namad)); }
+
+    // Types Persian letters one key at a time.
+    static void type(QWidget *w, const QString &text)
+    {
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    void click(const char *name) { QTest::mouseClick(child<QWidget>(name), Qt::LeftButton); }
+
+    static QTemporaryDir *s_settings;
+    std::unique_ptr<TQuarvelFrm> frm;
+    QList<Fetch> fetches;
+};
+
+QTemporaryDir *ScreeningWindow::s_settings = nullptr;
+
+// ---------------------------------------------------------------- controls
+
+TEST_F(ScreeningWindow, IsLaidOutRightToLeftAtItsSize)
+{
+    EXPECT_EQ(frm->objectName(), QStringLiteral("QuarvelFrm"));
+    EXPECT_EQ(frm->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(frm->size(), QSize(1314, 835));
+    EXPECT_EQ(frm->AdvPanel1->width(), 379);
+}
+
+TEST_F(ScreeningWindow, StartsWithTheDefaults)
+{
+    const struct {
+        const char *name;
+        bool checked;
+        bool enabled;
+    } boxes[] = {
+        {"CheckBox1", true, true},  {"CheckBox2", true, true},   {"CheckBox3", true, true},
+        {"CheckBox4", true, true},  {"CheckBox5", true, true},   {"CheckBox6", true, true},
+        {"CheckBox11", false, true}, {"CheckBox15", false, true}, {"CheckBox7", true, true},
+        {"CheckBox8", true, true},  {"CheckBox9", false, true},  {"CheckBox12", false, true},
+        {"CheckBox14", false, true}, {"RadioButton1", true, true}, {"RadioButton2", false, true},
+        {"RadioButton3", true, true}, {"RadioButton4", false, true}, {"RadioButton5", false, true},
+        {"RadioButton6", false, true},
+    };
+    for (const auto &b : boxes) {
+        auto *w = child<QAbstractButton>(b.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->isChecked(), b.checked) << b.name;
+    }
+    const struct {
+        const char *name;
+        int value, min, max, step;
+    } spins[] = {
+        {"SpinEdit1", 40, 1, 5000, 1}, {"SpinEdit2", 30, 10, 100, 10}, {"SpinEdit3", 10, 1, 10000, 1},
+        {"SpinEdit4", 40, 1, 5000, 1}, {"SpinEdit5", 10, 1, 10000, 1},
+    };
+    for (const auto &s : spins) {
+        auto *w = child<QSpinBox>(s.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->value(), s.value) << s.name;
+        EXPECT_EQ(w->minimum(), s.min) << s.name;
+        EXPECT_EQ(w->maximum(), s.max) << s.name;
+        EXPECT_EQ(w->singleStep(), s.step) << s.name;
+    }
+    EXPECT_EQ(child<QSlider>("TrackBar1")->value(), 150);
+    EXPECT_EQ(child<QLabel>("Label1")->text(), QStringLiteral("50 %"));
+    EXPECT_EQ(child<QComboBox>("ComboBoxEx1")->itemText(0), QStringLiteral("کل صنایع"));
+    EXPECT_EQ(child<QLineEdit>("Edit1")->placeholderText(), QStringLiteral("نام نماد برای جستجو"));
+    EXPECT_EQ(child<qui::HotSpot>("Label10")->hint(), QStringLiteral("بازنشانی تنظیمات پیش فرض"));
+    for (const char *name : {"Label11", "Label12", "Label13", "Label14", "Label16", "BitBtn1", "BitBtn3", "DBGrid1"})
+        EXPECT_NE(frm->findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
+}
+
+TEST_F(ScreeningWindow, LeadingBoxesEnableAndClearTheirFollowers)
+{
+    const struct {
+        QCheckBox *lead;
+        QList<QCheckBox *> followers;
+    } groups[] = {{frm->CheckBox1, {frm->CheckBox2}},
+                  {frm->CheckBox3, {frm->CheckBox4}},
+                  {frm->CheckBox5, {frm->CheckBox6, frm->CheckBox11}}};
+    for (const auto &g : groups) {
+        for (QCheckBox *f : g.followers)
+            f->setChecked(true);
+        g.lead->click();
+        for (QCheckBox *f : g.followers) {
+            EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+            EXPECT_FALSE(f->isChecked()) << f->objectName().toStdString();
+        }
+        g.lead->click();
+        for (QCheckBox *f : g.followers) {
+            EXPECT_TRUE(f->isEnabled()) << f->objectName().toStdString();
+            EXPECT_FALSE(f->isChecked()) << f->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(fetches.isEmpty()) << "the rules never run the query";
+}
+
+TEST_F(ScreeningWindow, ResetRestoresTheCriteriaOnly)
+{
+    frm->CheckBox1->setChecked(false);
+    frm->CheckBox3->setChecked(false);
+    frm->CheckBox11->setChecked(false);
+    frm->RadioButton2->setChecked(true);
+    frm->RadioButton6->setChecked(true);
+    for (QSpinBox *s : {frm->SpinEdit1, frm->SpinEdit2, frm->SpinEdit3, frm->SpinEdit4, frm->SpinEdit5})
+        s->setValue(70);
+    frm->CheckBox9->setChecked(true);
+    frm->CheckBox8->setChecked(false);
+    frm->CheckBox15->setChecked(true);
+    frm->TrackBar1->setValue(20);
+
+    click("Label10");
+
+    for (QCheckBox *c : {frm->CheckBox1, frm->CheckBox2, frm->CheckBox3, frm->CheckBox4, frm->CheckBox5,
+                         frm->CheckBox6})
+        EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
+    EXPECT_FALSE(frm->CheckBox11->isChecked());
+    EXPECT_TRUE(frm->RadioButton1->isChecked());
+    EXPECT_TRUE(frm->RadioButton3->isChecked());
+    EXPECT_EQ(frm->SpinEdit1->value(), 40);
+    EXPECT_EQ(frm->SpinEdit2->value(), 30);
+    EXPECT_EQ(frm->SpinEdit3->value(), 10);
+    EXPECT_EQ(frm->SpinEdit4->value(), 40);
+    EXPECT_EQ(frm->SpinEdit5->value(), 10);
+    // Markets and P/NAV keep their state; nothing is fetched.
+    EXPECT_TRUE(frm->CheckBox9->isChecked());
+    EXPECT_FALSE(frm->CheckBox8->isChecked());
+    EXPECT_TRUE(frm->CheckBox15->isChecked());
+    EXPECT_EQ(frm->TrackBar1->value(), 20);
+    EXPECT_TRUE(fetches.isEmpty());
+}
+
+TEST_F(ScreeningWindow, PnavBoxAndTrackBar)
+{
+    frm->CheckBox15->click();
+    EXPECT_TRUE(frm->CheckBox12->isChecked());
+    EXPECT_TRUE(frm->CheckBox14->isEnabled());
+    frm->CheckBox15->click();
+    EXPECT_TRUE(frm->CheckBox12->isChecked()) << "unchecking P/NAV leaves the box alone";
+    frm->CheckBox12->click();
+    EXPECT_FALSE(frm->CheckBox14->isEnabled());
+
+    const struct {
+        int position;
+        const char *label;
+    } cases[] = {{0, "200 %"}, {200, "0 %"}, {137, "63 %"}};
+    for (const auto &c : cases) {
+        frm->TrackBar1->setValue(c.position);
+        EXPECT_EQ(frm->Label1->text().toStdString(), c.label);
+    }
+}
+
+// ---------------------------------------------------------------- query
+
+TEST_F(ScreeningWindow, ApplySendsTheConditionAndItsPairs)
+{
+    click("Label14");
+    ASSERT_EQ(fetches.size(), 1);
+    const Fetch &f = fetches.first();
+    EXPECT_TRUE(f.sql.startsWith(QStringLiteral("select * from tessavar\r\nwhere (ttm_tick=:prm1)")))
+        << f.sql.toStdString();
+    EXPECT_TRUE(f.sql.endsWith(QStringLiteral("\r\norder by namad")));
+    const QList<QPair<QString, QString>> expected = {
+        {"prm1", "1"},           {"prm2", "-1"},         {"prm3", "-2"},         {"prm4", "-3"},
+        {"prm5", "-5"},          {"canslim_percentV", "40"}, {"TTM_diff1", "10"}, {"Tadil_diff", "40"},
+        {"", ""},                {"", ""}};
+    EXPECT_EQ(f.pairs, expected);
+
+    // After the query only the first two names remain; the values stay.
+    EXPECT_EQ(method().Pair(1).first, QStringLiteral("prm1"));
+    EXPECT_EQ(method().Pair(2).first, QStringLiteral("prm2"));
+    for (int n = 3; n <= 10; ++n)
+        EXPECT_TRUE(method().Pair(n).first.isEmpty()) << n;
+    EXPECT_EQ(method().Pair(8).second, QStringLiteral("40"));
+
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(shownSymbols(), (QStringList{fixtureSymbols()[0], fixtureSymbols()[1], fixtureSymbols()[5],
+                                           fixtureSymbols()[6]}));
+}
+
+TEST_F(ScreeningWindow, PnavLimitTravelsAsABareNumber)
+{
+    frm->CheckBox15->setChecked(true);
+    frm->TrackBar1->setValue(130);
+    frm->CheckBox11->setChecked(true);
+    frm->SpinEdit5->setValue(25);
+    frm->Button1Click();
+    ASSERT_EQ(fetches.size(), 1);
+    EXPECT_EQ(fetches[0].pairs[9], (QPair<QString, QString>("pnav", "70")));
+    EXPECT_EQ(fetches[0].pairs[8], (QPair<QString, QString>("rection_diff", "25")));
+}
+
+TEST_F(ScreeningWindow, NoCriteriaSendsNoConditionAndChoosesOnePeriod)
+{
+    frm->RadioButton2->setChecked(true);
+    for (QCheckBox *c : {frm->CheckBox1, frm->CheckBox3, frm->CheckBox5})
+        c->setChecked(false);
+    frm->Button1Click();
+    ASSERT_EQ(fetches.size(), 1);
+    EXPECT_EQ(fetches[0].sql, QStringLiteral("select * from tessavar\r\norder by namad"));
+    for (const auto &pair : fetches[0].pairs)
+        EXPECT_TRUE(pair.first.isEmpty());
+    EXPECT_TRUE(frm->RadioButton1->isChecked());
+}
+
+TEST_F(ScreeningWindow, SeveralPeriodsNameOnlyAnAllowedColumn)
+{
+    frm->RadioButton2->setChecked(true);
+    const struct {
+        int value;
+        const char *column;
+    } cases[] = {{70, "tadil_plus_70"}, {100, "tadil_plus_100"}, {35, "tadil_plus_30"}};
+    for (const auto &c : cases) {
+        frm->SpinEdit2->setValue(c.value);
+        frm->Button1Click();
+        EXPECT_TRUE(fetches.last().sql.contains(QLatin1String(c.column) + QStringLiteral("=:prm1")))
+            << c.value << " " << fetches.last().sql.toStdString();
+    }
+}
+
+TEST_F(ScreeningWindow, ApplyEmptiesTheSearchAndResetsTheIndustry)
+{
+    frm->Button1Click();
+    frm->ComboBoxEx1->setCurrentIndex(1);
+    frm->Edit1->setText(QStringLiteral("ب"));
+    frm->Button1Click();
+    EXPECT_TRUE(frm->Edit1->text().isEmpty());
+    EXPECT_EQ(frm->ComboBoxEx1->currentIndex(), 0);
+    EXPECT_EQ(shown(), 4);
+}
+
+// ---------------------------------------------------------------- client filter
+
+TEST_F(ScreeningWindow, MarketAndAdjustmentBoxesFilterWithoutAQuery)
+{
+    frm->Button1Click();
+    const struct {
+        const char *name;
+        std::function<void(TQuarvelFrm &)> change;
+        int rows;
+    } steps[] = {
+        {"over-the-counter off", [](TQuarvelFrm &f) { f.CheckBox8->click(); }, 2},
+        {"base market on", [](TQuarvelFrm &f) { f.CheckBox9->click(); }, 3},
+        {"keep non-judgeable", [](TQuarvelFrm &f) { f.CheckBox12->click(); }, 4},
+        {"over-the-counter on again", [](TQuarvelFrm &f) { f.CheckBox8->click(); }, 6},
+        {"leave out type 5", [](TQuarvelFrm &f) { f.CheckBox14->click(); }, 5},
+        {"non-judgeable off: type 5 rule ends", [](TQuarvelFrm &f) { f.CheckBox12->click(); }, 5},
+        {"total sales off: read at the next filter switch", [](TQuarvelFrm &f) { f.CheckBox5->click(); }, 5},
+        {"base market off: code 0 is in", [](TQuarvelFrm &f) { f.CheckBox9->click(); }, 5},
+        {"no market", [](TQuarvelFrm &f) {
+             f.CheckBox7->setChecked(false);
+             f.CheckBox8->setChecked(false);
+             f.CheckBox9->setChecked(false);
+         }, 0},
+    };
+    for (const auto &s : steps) {
+        s.change(*frm);
+        EXPECT_EQ(shown(), s.rows) << s.name;
+        EXPECT_EQ(ds().RecordCount(), s.rows) << s.name;
+        if (QByteArray(s.name).startsWith("base market off")) {
+            EXPECT_TRUE(shownSymbols().contains(fixtureSymbols()[4]));
+        }
+    }
+    EXPECT_EQ(fetches.size(), 1);
+}
+
+TEST_F(ScreeningWindow, IndustryListKeepsTheFirstOfEachInRowOrder)
+{
+    frm->Button1Click();
+    QStringList items;
+    for (int i = 0; i < frm->ComboBoxEx1->count(); ++i)
+        items << frm->ComboBoxEx1->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("کل صنایع"), QStringLiteral("سيمان"), QStringLiteral("خودرو")}));
+
+    // A company without an industry stays whatever the choice, and adds an empty item.
+    frm->CheckBox12->click();
+    EXPECT_EQ(frm->ComboBoxEx1->count(), 4);
+    EXPECT_EQ(frm->ComboBoxEx1->itemText(3), QString());
+    frm->ComboBoxEx1->setCurrentIndex(2);
+    EXPECT_EQ(shownSymbols(), (QStringList{fixtureSymbols()[1], fixtureSymbols()[3]}));
+    EXPECT_EQ(shown(), 2);
+    EXPECT_EQ(ds().RecNo(), 1);
+    EXPECT_EQ(frm->DBGrid1->selectionModel()->selectedRows().size(), 1);
+}
+
+TEST_F(ScreeningWindow, EmptyResultShowsZeroAndOnlyTheFirstIndustryItem)
+{
+    ds().SetSource([] {
+        qdata::ResultSet rs = fixtureResult();
+        rs.rows.clear();
+        return rs;
+    });
+    frm->Button1Click();
+    EXPECT_EQ(frm->Label5->text(), QStringLiteral("0"));
+    EXPECT_EQ(frm->ComboBoxEx1->count(), 1);
+}
+
+TEST_F(ScreeningWindow, BadValuesLeaveTheirMarksAndTheTableLoads)
+{
+    frm->Button1Click();
+    const int f = rowOf(symbolWithKaf());
+    ASSERT_GE(f, 0);
+    EXPECT_TRUE(ds().ValueAt(f, ds().FieldIndex(u"canslim_tick_calc")).isNull());
+    EXPECT_EQ(cell(f, "ttm_tick_calc"), kMark);
+    EXPECT_EQ(cell(f, "nav_calc"), QStringLiteral("12.5"));
+    EXPECT_EQ(ds().ValueAt(f, ds().FieldIndex(u"nav_calc2")).toInt(), 0);
+    EXPECT_EQ(cell(f, "pnav_calc"), QStringLiteral("_"));
+    const int a = rowOf(fixtureSymbols()[0]);
+    EXPECT_EQ(cell(a, "canslim_tick_calc"), kMark);
+    EXPECT_EQ(cell(a, "type_calc"), QStringLiteral("تولیدی"));
+}
+
+TEST_F(ScreeningWindow, MarksFollowTheSettingsOfTheFetch)
+{
+    frm->RadioButton2->setChecked(true);
+    frm->SpinEdit2->setValue(70);
+    frm->CheckBox6->setChecked(false); // the column is read, not queried
+    frm->Button1Click();
+    EXPECT_EQ(cell(0, "tadil_plus_calc"), kMark) << "tadil_plus_70 is 1 in the fixture";
+    frm->SpinEdit2->setValue(40);
+    EXPECT_EQ(cell(0, "tadil_plus_calc"), kMark) << "a threshold change shows after the next apply";
+    frm->Button1Click();
+    EXPECT_EQ(cell(0, "tadil_plus_calc"), QString());
+}
+
+// ---------------------------------------------------------------- grid
+
+TEST_F(ScreeningWindow, GridColumnsTitlesAndWidths)
+{
+    qdata::DataSetModel *m = frm->gridModel();
+    ASSERT_EQ(m->columnCount(), 16);
+    const struct {
+        int column;
+        const char *field;
+        const char *title;
+        int width;
+    } cols[] = {
+        {0, "", "ردیف", 30},        {1, "", "", 13},
+        {2, "namad", "نماد", 83},   {3, "type_calc", "نوع شرکت", 0},
+        {4, "ttm_tick_calc", "رشد روند سود آوری", 82},
+        {9, "tadil_diff_calc", "%", 36},
+        {12, "rection_diff_calc", "%", 37},
+        {13, "", "", 0},           {15, "pnav_calc", "P/NAV %", 50},
+    };
+    for (const auto &c : cols) {
+        EXPECT_EQ(m->headerData(c.column, Qt::Horizontal).toString().toStdString(), c.title) << c.column;
+        EXPECT_EQ(frm->DBGrid1->isColumnHidden(c.column), c.width == 0) << c.column;
+        if (c.width) {
+            EXPECT_EQ(frm->DBGrid1->columnWidth(c.column), c.width) << c.column;
+        }
+        const int field = m->fieldIndex(c.column);
+        const int expected = *c.field ? ds().FieldIndex(QLatin1String(c.field)) : -1;
+        EXPECT_EQ(field, expected) << c.column;
+    }
+    EXPECT_EQ(frm->DBGrid1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(frm->DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(ScreeningWindow, TitleClicksSortNumericallyWhereTheColumnIsANumber)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    const qsizetype queries = fetches.size();
+    const QStringList s = fixtureSymbols();
+    const struct {
+        int column;
+        QStringList order;
+    } cases[] = {
+        {9, {s[1], s[5], s[0], s[6]}},   // 9, 55, 100, 200
+        {14, {s[1], s[5], s[0], s[6]}},  // none, 12.5 (not an integer), 900, 2500
+        {15, {s[1], s[5], s[6], s[0]}},  // none, "_", 35, 60
+        {12, {s[1], s[0], s[5], s[6]}},  // -3.5, 5, 30, 40
+        {0, {s[1], s[0], s[5], s[6]}},   // row numbers: no change
+        {1, {s[1], s[0], s[5], s[6]}},   // watch mark: no change
+        {2, {s[0], s[1], s[5], s[6]}},   // symbol
+    };
+    for (const auto &c : cases) {
+        QHeaderView *header = frm->DBGrid1->horizontalHeader();
+        int x = 0;
+        while (x < header->viewport()->width() && header->logicalIndexAt(x) != c.column)
+            ++x;
+        ASSERT_LT(x, header->viewport()->width()) << c.column;
+        // The middle of the title, away from the resize handles at its edges.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x + header->sectionSize(c.column) / 2, 5));
+        EXPECT_EQ(shownSymbols(), c.order) << c.column;
+    }
+    EXPECT_EQ(fetches.size(), queries);
+    frm->hide();
+}
+
+TEST_F(ScreeningWindow, SearchUsesTheArabicLettersAndLocatesByPrefix)
+{
+    frm->Button1Click();
+    // Persian keheh typed; the stored symbol has the Arabic kaf.
+    type(frm->Edit1, QStringLiteral("\u06A9\u0627"));
+    EXPECT_EQ(frm->Edit1->text(), QStringLiteral("\u0643\u0627"));
+    EXPECT_EQ(frm->Edit1->cursorPosition(), 2);
+    EXPECT_EQ(cell(ds().CurrentRow(), "namad"), symbolWithKaf());
+
+    frm->Edit1->clear();
+    type(frm->Edit1, QStringLiteral("\u06CC"));
+    EXPECT_EQ(frm->Edit1->text(), QStringLiteral("\u064A"));
+    EXPECT_EQ(cell(ds().CurrentRow(), "namad"), fixtureSymbols()[6]);
+}
+
+TEST_F(ScreeningWindow, SearchWaitsForAnOpenDataset)
+{
+    type(frm->Edit1, QStringLiteral("\u06A9"));
+    EXPECT_EQ(frm->Edit1->text(), QStringLiteral("\u06A9"));
+}
+
+TEST_F(ScreeningWindow, SelectAllSelectsEveryShownRow)
+{
+    frm->Button1Click();
+    QMenu *menu = frm->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("انتخاب همه نمادها"));
+    menu->actions().first()->trigger();
+    EXPECT_EQ(frm->DBGrid1->selectionModel()->selectedRows().size(), 4);
+    EXPECT_EQ(ds().RecNo(), 1);
+    EXPECT_FALSE(ds().ControlsDisabled());
+}
+
+TEST_F(ScreeningWindow, ZoomStaysWithinItsLimitsAndCountsTheStepsTaken)
+{
+    const int start = frm->DBGrid1->font().pointSize();
+    for (int i = 0; i < 30; ++i)
+        click("BitBtn1");
+    EXPECT_EQ(frm->DBGrid1->font().pointSize(), TQuarvelFrm::MaxGridFont);
+    EXPECT_EQ(frm->zoomSteps(), TQuarvelFrm::MaxGridFont - start);
+    for (int i = 0; i < 30; ++i)
+        click("BitBtn3");
+    EXPECT_EQ(frm->DBGrid1->font().pointSize(), TQuarvelFrm::MinGridFont);
+    EXPECT_EQ(frm->zoomSteps(), TQuarvelFrm::MinGridFont - start);
+    // Titles keep their size.
+    EXPECT_EQ(frm->DBGrid1->horizontalHeader()->font().pointSize(), 9);
+}
+
+TEST_F(ScreeningWindow, ZoomButtonsShareTheStrip)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    const int strip = frm->BitBtn1->height() + frm->BitBtn3->height();
+    EXPECT_EQ(frm->BitBtn1->height(), qRound(strip / 2.0));
+    EXPECT_EQ(frm->BitBtn3->y(), frm->BitBtn1->height());
+    frm->resize(1000, 600);
+    QCoreApplication::processEvents();
+    const int smaller = frm->BitBtn1->height() + frm->BitBtn3->height();
+    EXPECT_LT(smaller, strip);
+    EXPECT_EQ(frm->BitBtn1->height(), qRound(smaller / 2.0));
+    frm->hide();
+}
+
+TEST_F(ScreeningWindow, TitleRowIsRecognisedUnderThePointer)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = frm->DBGrid1->horizontalHeader();
+    QCursor::setPos(header->mapToGlobal(QPoint(40, header->height() / 2)));
+    EXPECT_TRUE(frm->GridClickIsOnTitle());
+    QCursor::setPos(frm->DBGrid1->viewport()->mapToGlobal(QPoint(40, 5)));
+    EXPECT_FALSE(frm->GridClickIsOnTitle());
+    frm->hide();
+}
+
+TEST_F(ScreeningWindow, RowNumbersAndWatchMarksFollowTheView)
+{
+    frm->Button1Click();
+    const QStringList s = fixtureSymbols();
+    QString namads = QStringLiteral(",") + s[5] + QStringLiteral(",");
+    TessavarGridDelegate::Layout layout;
+    TessavarGridDelegate delegate(layout, [] { return ds().CurrentRow(); }, [&namads] { return namads; });
+    qdata::DataSetModel *m = frm->gridModel();
+    QStyleOptionViewItem option;
+
+    frm->titleClick(9); // B, F, A, G
+    const QStringList numbers = {"1", "2", "3", "4"};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(delegate.lookOf(option, m->index(r, 0)).text, numbers[r]);
+        EXPECT_EQ(delegate.lookOf(option, m->index(r, 1)).text, r == 1 ? QStringLiteral("!") : QString()) << r;
+    }
+    // A symbol that only begins like a member is not one.
+    namads = QStringLiteral(",") + s[5].left(2) + QStringLiteral(",");
+    EXPECT_TRUE(delegate.lookOf(option, m->index(1, 1)).text.isEmpty());
+
+    ds().SetRecNo(3);
+    EXPECT_TRUE(delegate.lookOf(option, m->index(2, 5)).highlighted);
+    EXPECT_FALSE(delegate.lookOf(option, m->index(1, 5)).highlighted);
+    option.state |= QStyle::State_Selected;
+    EXPECT_TRUE(delegate.lookOf(option, m->index(1, 5)).highlighted);
+    // The window's own delegate puts the "%" columns on the button face.
+    for (int column = 0; column < m->columnCount(); ++column)
+        EXPECT_EQ(frm->gridDelegate()->lookOf(QStyleOptionViewItem(), m->index(0, column)).shaded,
+                  column == 9 || column == 12)
+            << column;
+}
+
+// Counts pixels of a cell in a colour family.
+int countPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &test)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (rect.contains(x, y) && image.rect().contains(x, y) && test(image.pixelColor(x, y)))
+                ++n;
+    return n;
+}
+
+bool isGreen(QColor c) { return c.green() > 90 && c.red() < 80 && c.blue() < 80; }
+bool isRed(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
+bool isSkyBlue(QColor c) { return qAbs(c.red() - 0xa6) < 6 && qAbs(c.green() - 0xca) < 6 && qAbs(c.blue() - 0xf0) < 6; }
+
+TEST_F(ScreeningWindow, DrawsChecksCrossesAndTheCurrentRowOnSkyBlue)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    const QStringList s = fixtureSymbols();
+    const int f = rowOf(symbolWithKaf());
+    ASSERT_GE(f, 0);
+    ds().SetRecNo(1);
+    QCoreApplication::processEvents();
+    const QImage image = frm->DBGrid1->viewport()->grab().toImage();
+    auto rect = [&](int row, int column) { return frm->DBGrid1->visualRect(frm->gridModel()->index(row, column)); };
+
+    // Row of F: a check in the TTM column, a cross in the quarterly column.
+    EXPECT_GT(countPixels(image, rect(f, 4), isGreen), 4);
+    EXPECT_EQ(countPixels(image, rect(f, 4), isRed), 0);
+    EXPECT_GT(countPixels(image, rect(f, 6), isRed), 4);
+    EXPECT_EQ(countPixels(image, rect(f, 6), isGreen), 0);
+    // "ندارد" and numbers are text: neither mark.
+    EXPECT_EQ(countPixels(image, rect(f, 9), isRed) + countPixels(image, rect(f, 9), isGreen), 0);
+    // The current row (the first) on sky blue, the others not.
+    EXPECT_GT(countPixels(image, rect(0, 2), isSkyBlue), rect(0, 2).width() * rect(0, 2).height() / 3);
+    EXPECT_EQ(countPixels(image, rect(f, 2), isSkyBlue), 0);
+    frm->hide();
+}
+
+// ---------------------------------------------------------------- show, keys, close
+
+TEST_F(ScreeningWindow, ShowingAppliesAndAppliesAgainHalfASecondLater)
+{
+    DmServer->companyCTbl.SetIndexFieldNames(QStringLiteral("industry"));
+    frm->AdvPanel1->collapse();
+    frm->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fetches.size(), 1);
+    EXPECT_FALSE(frm->AdvPanel1->isCollapsed());
+    EXPECT_EQ(DmServer->companyCTbl.IndexFieldNames(), QStringLiteral("namad"));
+    EXPECT_TRUE(frm->Timer1->isActive());
+    QTest::qWait(700);
+    EXPECT_EQ(fetches.size(), 2);
+    EXPECT_FALSE(frm->Timer1->isActive());
+    frm->hide();
+}
+
+TEST_F(ScreeningWindow, EscapeClosesAndClosingSwitchesTheCompanyFilterOff)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    DmServer->companyCTbl.SetFiltered(true);
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(DmServer->companyCTbl.Filtered());
+    EXPECT_FALSE(frm->Timer1->isActive());
+}
+
+TEST_F(ScreeningWindow, CriteriaPanelCollapsesFromItsCaption)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    QTest::mouseClick(frm->AdvPanel1, Qt::LeftButton, {}, QPoint(frm->AdvPanel1->width() / 2, 10));
+    EXPECT_TRUE(frm->AdvPanel1->isCollapsed());
+    EXPECT_LT(frm->AdvPanel1->width(), 60);
+    QTest::mouseClick(frm->AdvPanel1, Qt::LeftButton, {}, QPoint(frm->AdvPanel1->width() / 2, 200));
+    EXPECT_FALSE(frm->AdvPanel1->isCollapsed());
+    EXPECT_EQ(frm->AdvPanel1->width(), 379);
+    frm->hide();
+}
+
+// ---------------------------------------------------------------- export
+
+class ScreeningExport : public ScreeningWindow
+{
+protected:
+    QTemporaryDir dir;
+    Messages messages;
+
+    QJsonObject exportTo(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        frm->chooseExportPath = [path] { return path; };
+        frm->today = [] { return EncodeDate(2024, 3, 20); };
+        frm->Label12Click();
+        QString error;
+        const QJsonObject sheet = readSheet(path, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return sheet;
+    }
+};
+
+TEST_F(ScreeningExport, WithoutAScreeningShowsTheErrorAndWritesNothing)
+{
+    bool asked = false;
+    frm->chooseExportPath = [&asked] {
+        asked = true;
+        return QString();
+    };
+    frm->Label12Click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].kind, qui::MessageKind::Error);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("   Tessavar فعالی پیدا نشد، ابتدا Tessavar خود را بسازید. "));
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(ScreeningExport, BothFormatsHoldTheShownRowsInTheirOrder)
+{
+    frm->Button1Click();
+    frm->titleClick(9); // B, F, A, G
+    ds().SetRecNo(3);
+    for (const char *name : {"list.xlsx", "list.xls"}) {
+        messages.boxes.clear();
+        const QJsonObject sheet = exportTo(QString::fromLatin1(name));
+        ASSERT_FALSE(sheet.isEmpty()) << name;
+        ASSERT_EQ(messages.boxes.size(), 1) << name;
+        EXPECT_EQ(messages.boxes[0].kind, qui::MessageKind::Information);
+        EXPECT_EQ(messages.boxes[0].text, QStringLiteral("فایل اکسل Tessavar در مسیر انتخاب شده ذخیره گردید.      "));
+
+        const QJsonObject cells = sheet.value("cells").toObject();
+        EXPECT_EQ(cells.value("A1").toString(), QStringLiteral("Tessavar سهام در تاریخ: ") + GerToPersian(EncodeDate(2024, 3, 20)))
+            << name;
+        EXPECT_EQ(cells.value("A2").toString(), QStringLiteral("Demo credit line")) << name;
+        EXPECT_EQ(cells.value("B3").toString(), QStringLiteral("نماد"));
+        EXPECT_EQ(cells.value("M3").toString(), QStringLiteral("P/NAV %"));
+        const QStringList s = fixtureSymbols();
+        const QStringList order = {s[1], s[5], s[0], s[6]};
+        for (int i = 0; i < order.size(); ++i) {
+            const QString row = QString::number(4 + i);
+            EXPECT_EQ(cells.value("A" + row).toDouble(), i + 1) << name;
+            EXPECT_EQ(cells.value("B" + row).toString(), order[i]) << name;
+        }
+        // Row of F (5): the check becomes "*", the crossed quarter stays empty,
+        // texts are copied.
+        EXPECT_EQ(cells.value("C5").toString(), QStringLiteral("*"));
+        EXPECT_FALSE(cells.contains("E5"));
+        EXPECT_EQ(cells.value("H5").toString(), QStringLiteral("55"));
+        EXPECT_EQ(cells.value("L5").toString(), QStringLiteral("12.5"));
+        // Row of B (4): no intrinsic value.
+        EXPECT_EQ(cells.value("L4").toString(), QStringLiteral("ندارد"));
+        const QString note = cells.value("A8").toString();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("شرکتهای فوق بر اساس برقراری شروط زیر انتخاب شده اند:"))) << name;
+        EXPECT_TRUE(note.contains(QStringLiteral(" (تایید سودآوری) ")));
+        EXPECT_FALSE(note.contains(QStringLiteral(" (برتری مقدار فروش) ")));
+        EXPECT_TRUE(note.contains(QStringLiteral(" (بورس)  (فرابورس) ")));
+        EXPECT_FALSE(note.contains(QStringLiteral("(پایه)")));
+        EXPECT_FALSE(cells.contains("A9"));
+
+        const QJsonArray merges = sheet.value("merges").toArray();
+        QStringList m;
+        for (const auto &v : merges)
+            m << v.toString();
+        EXPECT_EQ(m, (QStringList{"A1:M1", "A2:M2", "A8:M8"})) << name;
+        EXPECT_TRUE(sheet.value("rtl").toBool()) << name;
+        EXPECT_EQ(sheet.value("heights").toObject().value("7").toInt(), 1800) << name;
+        // .xlsx keeps widths in characters: a few 256ths may go astray.
+        EXPECT_NEAR(sheet.value("widths").toObject().value("7").toInt(), 1820, 16) << name;
+        EXPECT_NEAR(sheet.value("widths").toObject().value("0").toInt(), 1280, 16) << name;
+    }
+    // The grid's position and controls come back.
+    EXPECT_EQ(ds().RecNo(), 3);
+    EXPECT_FALSE(ds().ControlsDisabled());
+}
+
+TEST_F(ScreeningExport, AFileThatCannotBeWrittenIsNotClaimedAsSaved)
+{
+    frm->Button1Click();
+    const QString path = dir.filePath(QStringLiteral("missing/folder/list.xlsx"));
+    frm->chooseExportPath = [path] { return path; };
+    frm->Label12Click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].kind, qui::MessageKind::Error);
+    EXPECT_FALSE(QFile::exists(path));
+
+    messages.boxes.clear();
+    const QString other = dir.filePath(QStringLiteral("list.csv"));
+    frm->chooseExportPath = [other] { return other; };
+    frm->Label12Click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].kind, qui::MessageKind::Error);
+    EXPECT_FALSE(QFile::exists(other));
+}
+
+TEST_F(ScreeningExport, CancelWritesNothingAndSaysNothing)
+{
+    frm->Button1Click();
+    frm->chooseExportPath = [] { return QString(); };
+    frm->Label12Click();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+} // namespace
