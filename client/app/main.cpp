@@ -1,41 +1,12 @@
 // quarvel: the main program.
-#include "client/core/appexception.h"
-#include "client/core/coretexts.h"
-#include "client/core/formcreation.h"
-#include "client/core/forms.h"
-#include "client/core/mainfrm.h"
-#include "client/core/regional.h"
-#include "client/core/splashform.h"
-#include "common/settings.h"
+#include "client/core/programblock.h"
 #include "platform/ui/application.h"
-#include "platform/ui/persianfont.h"
-
-#include <QFont>
-#include <QProgressBar>
 
 int main(int argc, char **argv)
 {
     qui::Application app(argc, argv);
-    Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
-    Set_Regional_Persian();
-    qui::Application::setExceptionHandler(AppException);
-
-    QFont font(qui::loadPersianFont());
-    font.setPointSize(9);
-    QApplication::setFont(font);
-
-    SplashForm = new TSplashForm;
-    SplashForm->ProgressBar1->setMaximum(53);
-    SplashForm->showNow();
-
-    QApplication::setApplicationDisplayName(CoreTexts::ApplicationTitle);
-    QApplication::setApplicationName(QStringLiteral("quarvel"));
-
-    createForms([](int count) { SplashForm->advance(QString::number(count)); });
-    mainFrm->show();
+    runProgramBlock();
     const int result = app.exec();
-
-    delete SplashForm;
-    destroyForms();
+    endProgramBlock();
     return result;
 }

@@ -152,6 +152,10 @@ public:
     void Label13Click();
     void StatusBar1Click(int panel);
 
+Q_SIGNALS:
+    // The show handler is through: the main window is ready for the user.
+    void startupFinished();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -81,6 +81,7 @@ void TmainFrm::afterSignIn()
     if (applyChartColorsHandler)
         applyChartColorsHandler();
     readReplyMark();
+    Q_EMIT startupFinished();
 }
 
 void TmainFrm::showOtherNotices()

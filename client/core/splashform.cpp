@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -53,13 +54,25 @@ void TSplashForm::advance(const QString &text)
     ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
     Label1->setText(text);
     if (isVisible()) {
-        repaint();
+        // Only the label and the bar change.
+        Label1->repaint();
+        ProgressBar1->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
-void TSplashForm::paintEvent(QPaintEvent *)
+void TSplashForm::paintEvent(QPaintEvent *event)
 {
+    const qreal ratio = devicePixelRatioF();
+    const QRect box = Artwork::splashPictureRect(size());
+    if (m_picture.isNull() || !qFuzzyCompare(m_picture.devicePixelRatio(), ratio)) {
+        m_picture = QPixmap(box.size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(QColor(0xEB, 0xEB, 0xEB));
+        QPainter cache(&m_picture);
+        Artwork::paintSplashPicture(cache, QRect(QPoint(0, 0), box.size()));
+    }
     QPainter painter(this);
-    Artwork::paintSplashPicture(painter, Artwork::splashPictureRect(size()));
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(box.topLeft(), m_picture);
 }

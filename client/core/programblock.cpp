@@ -1,0 +1,44 @@
+#include "client/core/programblock.h"
+
+#include "client/core/appexception.h"
+#include "client/core/coretexts.h"
+#include "client/core/formcreation.h"
+#include "client/core/forms.h"
+#include "client/core/mainfrm.h"
+#include "client/core/regional.h"
+#include "client/core/splashform.h"
+#include "common/settings.h"
+#include "platform/ui/application.h"
+#include "platform/ui/persianfont.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QProgressBar>
+
+void runProgramBlock()
+{
+    Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
+    Set_Regional_Persian();
+    qui::Application::setExceptionHandler(AppException);
+
+    QFont font(qui::loadPersianFont());
+    font.setPointSize(9);
+    QApplication::setFont(font);
+
+    SplashForm = new TSplashForm;
+    SplashForm->ProgressBar1->setMaximum(53);
+    SplashForm->showNow();
+
+    QApplication::setApplicationDisplayName(CoreTexts::ApplicationTitle);
+    QApplication::setApplicationName(QStringLiteral("quarvel"));
+
+    createForms([](int count) { SplashForm->advance(QString::number(count)); });
+    mainFrm->show();
+}
+
+void endProgramBlock()
+{
+    delete SplashForm;
+    SplashForm = nullptr;
+    destroyForms();
+}
