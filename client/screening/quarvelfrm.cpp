@@ -3,6 +3,9 @@
 
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
+#include "client/core/startfrm.h"
+#include "client/screening/companyfilterkeys.h"
+#include "client/screening/companyhandoff.h"
 #include "client/screening/tessavargriddelegate.h"
 #include "client/screening/tessavarheader.h"
 #include "client/screening/tessavarhotbutton.h"
@@ -17,19 +20,6 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/waitbox.h"
 
-// The company hub joins the build with its hand-off header.
-#if __has_include("client/screening/companyhandoff.h")
-#include "client/screening/companyhandoff.h"
-#define QUARVEL_HAS_HUB_HANDOFF 1
-#endif
-#if __has_include("client/core/startfrm.h")
-#include "client/core/startfrm.h"
-#define QUARVEL_HAS_START_WINDOW 1
-#endif
-#if __has_include("client/screening/companyfilterkeys.h")
-#include "client/screening/companyfilterkeys.h"
-#define QUARVEL_HAS_FILTER_KEYS 1
-#endif
 
 #include <algorithm>
 
@@ -189,14 +179,11 @@ TQuarvelFrm::TQuarvelFrm(QWidget *parent)
     chooseExportPath = [this] { return saveDialogPath(); };
     // The program's time from the start-up, else the local clock.
     today = [] {
-#ifdef QUARVEL_HAS_START_WINDOW
         if (startFrm && startFrm->interntetTime != 0)
             return startFrm->interntetTime;
-#endif
         return DateTimeFromQDateTime(QDateTime::currentDateTime());
     };
 
-#ifdef QUARVEL_HAS_FILTER_KEYS
     // While this window shows, the company list selects the screening row's symbol.
     companyfilter::registerFilterKey(
         companyfilter::FilterKeyWindow::Screening, [this] { return isVisible(); },
@@ -206,14 +193,11 @@ TQuarvelFrm::TQuarvelFrm(QWidget *parent)
                 return QString();
             return ds->FieldByName(u"namad")->AsString();
         });
-#endif
 }
 
 TQuarvelFrm::~TQuarvelFrm()
 {
-#ifdef QUARVEL_HAS_FILTER_KEYS
     companyfilter::unregisterFilterKey(companyfilter::FilterKeyWindow::Screening);
-#endif
     if (QuarvelFrm == this)
         QuarvelFrm = nullptr;
 }
@@ -309,7 +293,7 @@ QWidget *TQuarvelFrm::buildCriteriaPanel()
     CheckBox6 = named(new QCheckBox(QStringLiteral("برتری نرخ فروش: رشد نرخ فروش محصولات")), "CheckBox6");
     tadilL->addLayout(row({CheckBox6}, 18));
     RadioButton1 = named(new QRadioButton(QStringLiteral("در یک دوره")), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(QStringLiteral("در محصولاتی که")), "RadioButton2");
+    RadioButton2 = named(new QRadioButton(QStringLiteral("در محصولات")), "RadioButton2");
     auto *period = new QButtonGroup(this);
     period->addButton(RadioButton1);
     period->addButton(RadioButton2);
@@ -319,7 +303,7 @@ QWidget *TQuarvelFrm::buildCriteriaPanel()
     if (auto *edit = SpinEdit2->findChild<QLineEdit *>())
         edit->setReadOnly(true);
     tadilL->addLayout(row({RadioButton1}, 36));
-    tadilL->addLayout(row({RadioButton2, SpinEdit2, caption(QStringLiteral("درصد فروش را می سازند"))}, 36));
+    tadilL->addLayout(row({RadioButton2, SpinEdit2, caption(QStringLiteral("درصد فروش"))}, 36));
     CheckBox11 = named(new QCheckBox(QStringLiteral("برتری مقدار فروش: رشد حداقل")), "CheckBox11");
     SpinEdit5 = spinEdit("SpinEdit5", 1, 10000, 10);
     tadilL->addLayout(row({CheckBox11, SpinEdit5, caption(QStringLiteral("درصد"))}, 18));
@@ -448,6 +432,8 @@ void TQuarvelFrm::configureGrid()
     DBGrid1->verticalHeader()->hide();
     DBGrid1->setAlternatingRowColors(false);
     DBGrid1->setWordWrap(false);
+    // Numbers are shown whole in the narrow "%" columns, never cut to "...".
+    DBGrid1->setTextElideMode(Qt::ElideNone);
     DBGrid1->setToolTip(QStringLiteral("انتخاب چندگانه: Ctrl+click یا Shift+ کلیدهای جهت نما"));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->setStyleSheet(QStringLiteral("QTableView { gridline-color: #c9d6df; }"));
@@ -493,7 +479,7 @@ void TQuarvelFrm::configureGrid()
             DBGrid1->setColumnWidth(i, kColumns[i].width);
     }
     m_header->setStretchLastSection(false);
-    setGridFont(9);
+    setGridFont(8);
 
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     QAction *selectAll = PopupMenu1->addAction(QStringLiteral("انتخاب همه نمادها"));
@@ -840,9 +826,7 @@ void TQuarvelFrm::DBGrid1DblClick()
 
 void TQuarvelFrm::handOff()
 {
-#ifdef QUARVEL_HAS_HUB_HANDOFF
     handOffToHub();
-#endif
 }
 
 // ---------------------------------------------------------------- zoom

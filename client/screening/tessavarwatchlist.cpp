@@ -3,40 +3,24 @@
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 
-// The watch-list window joins the build with its header.
-#if __has_include("client/screening/myquarvelfrm.h")
 #include "client/screening/myquarvelfrm.h"
-#define QUARVEL_HAS_WATCHLIST_WINDOW 1
-#endif
 
 namespace tessavar {
 
 bool watchListShowing()
 {
-#ifdef QUARVEL_HAS_WATCHLIST_WINDOW
     return myQuarvelFrm != nullptr && myQuarvelFrm->isVisible();
-#else
-    return false;
-#endif
 }
 
 QString watchListNamads()
 {
-#ifdef QUARVEL_HAS_WATCHLIST_WINDOW
-    if (myQuarvelFrm)
-        return myQuarvelFrm->namads;
-#endif
-    return QString();
+    return myQuarvelFrm ? myQuarvelFrm->namads : QString();
 }
 
 void setWatchListNamads(const QString &namads)
 {
-#ifdef QUARVEL_HAS_WATCHLIST_WINDOW
     if (myQuarvelFrm)
         myQuarvelFrm->namads = namads;
-#else
-    Q_UNUSED(namads);
-#endif
 }
 
 QString buildNamads()
