@@ -10,11 +10,14 @@
 #include "platform/sys/buildinfo.h"
 #include "platform/ui/hotspot.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -159,11 +162,38 @@ TEST_F(MainWindow, WindowShapeAndKeepAlive)
     EXPECT_FALSE(mainFrm->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(mainFrm->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(mainFrm->layoutDirection(), Qt::RightToLeft);
-    EXPECT_TRUE(mainFrm->Timer1->isActive());
-    EXPECT_EQ(mainFrm->Timer1->interval(), 60000);
+    // The keep-alive runs from the creation of the window (the test
+    // environment stops the program's own).
+    TmainFrm fresh;
+    EXPECT_TRUE(fresh.Timer1->isActive());
+    EXPECT_EQ(fresh.Timer1->interval(), 60000);
     EXPECT_NO_THROW(mainFrm->Timer1Timer());
     EXPECT_EQ(mainFrm->Label14->text(), QStringLiteral("●"));
     EXPECT_EQ(mainFrm->Label14->geometry(), QRect(495, 510, 16, 33));
     EXPECT_EQ(mainFrm->Label14->font().pixelSize(), 27);
 }
 
+
+TEST_F(MainWindow, ADataFolderThatCannotBeMadeIsReportedWithItsErrorNumber)
+{
+    const QString saved = mainFrm->files_path;
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    // A plain file where a folder of the path should be.
+    const QString blocker = env->tempDir() + QStringLiteral("/not-a-folder");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    EXPECT_FALSE(mainFrm->createDataFolder());
+    qputenv("XDG_DATA_HOME", savedHome);
+    EXPECT_EQ(mainFrm->files_path, blocker + QStringLiteral("/Quarvel"));
+    ASSERT_EQ(env->messages().count(), 1);
+    EXPECT_EQ(env->messages().last().kind, qui::MessageKind::Plain);
+    EXPECT_EQ(env->messages().last().text, QStringLiteral(" خطا در ساخت فایلها با شماره:  %1").arg(ENOTDIR));
+
+    // The folder that exists goes without a message.
+    env->messages().clear();
+    EXPECT_TRUE(mainFrm->createDataFolder());
+    EXPECT_EQ(mainFrm->files_path, saved);
+    EXPECT_EQ(env->messages().count(), 0);
+}

@@ -5,6 +5,8 @@
 #include "client/core/mainfrm.h"
 #include "client/core/programexit.h"
 #include "client/core/startfrm.h"
+
+#include <QTimer>
 #include "common/settings.h"
 
 #include <QDir>
@@ -86,6 +88,9 @@ bool ClientTestEnv::setUp(QString *error)
 
     createForms();
     mainFrm->runsStartupOnShow = false;
+    // No keep-alive behind the tests' backs: a tick while a test holds the
+    // data connection closed would raise outside any test.
+    mainFrm->Timer1->stop();
     mainFrm->createDataFolder();
     try {
         startFrm->interntetTime = startFrm->serverTime();

@@ -25,7 +25,11 @@
 //     connections carry the user code, startFrm->interntetTime holds the
 //     server's time, and the status bar panels are written;
 //   - companyCTbl is open with the start-up company query;
-//   - every message box goes to messages() instead of the screen.
+//   - every message box goes to messages() instead of the screen;
+//   - a check that ends the program returns to its caller (setEndProgramHandler);
+//   - the keep-alive timer is stopped (call mainFrm->Timer1Timer() to tick).
+// Tests that raise into AppException should show mainFrm first: before the
+// main window shows, the handler also closes the active window.
 // A failure to set this up ends the test program with the reason.
 class ClientTestEnv
 {
