@@ -130,7 +130,7 @@ TstartFrm::~TstartFrm() = default;
 
 QString TstartFrm::promptText()
 {
-    return QStringLiteral("لطفا کد کاربری هشت کاراکتری خود را وارد کنید.\nاین کد از حروف بزرگ انگلیسی و ارقام ۱ تا ۹ تشکیل شده و هنگام ثبت نام به شما داده شده است.");
+    return QStringLiteral("لطفا کد کاربری هشت کاراکتری خود را وارد کنید.\nکد کاربری از حروف انگلیسی و ارقام 1 تا 9 تشکیل شده است.");
 }
 
 QString TstartFrm::badCodeText()
