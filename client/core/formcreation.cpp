@@ -109,8 +109,14 @@ void destroyForms()
 {
     auto &objects = created();
     // Reverse order; a window deleted with its owner is skipped.
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        delete it->data();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        QObject *object = it->data();
+        if (!object)
+            continue;
+        const void *whole = dynamic_cast<const void *>(object);
+        delete object;
+        clearFormVariable(whole);
+    }
     objects.clear();
     resetFormVariables();
 }

@@ -42,3 +42,47 @@ void resetFormVariables()
     majmaFrm = nullptr;
     canslimFrm = nullptr;
 }
+
+void clearFormVariable(const void *object)
+{
+    if (!object)
+        return;
+    if (static_cast<const void *>(mainFrm) == object)
+        mainFrm = nullptr;
+    if (static_cast<const void *>(DmServer) == object)
+        DmServer = nullptr;
+    if (static_cast<const void *>(startFrm) == object)
+        startFrm = nullptr;
+    if (static_cast<const void *>(SplashForm) == object)
+        SplashForm = nullptr;
+    if (static_cast<const void *>(disconnectFrm) == object)
+        disconnectFrm = nullptr;
+    if (static_cast<const void *>(QuarvelFrm) == object)
+        QuarvelFrm = nullptr;
+    if (static_cast<const void *>(myQuarvelFrm) == object)
+        myQuarvelFrm = nullptr;
+    if (static_cast<const void *>(companiesFrm) == object)
+        companiesFrm = nullptr;
+    if (static_cast<const void *>(propFrm) == object)
+        propFrm = nullptr;
+    if (static_cast<const void *>(fontFrm) == object)
+        fontFrm = nullptr;
+    if (static_cast<const void *>(com_DiffFrm) == object)
+        com_DiffFrm = nullptr;
+    if (static_cast<const void *>(forushFrm) == object)
+        forushFrm = nullptr;
+    if (static_cast<const void *>(quarvelHistoryFrm) == object)
+        quarvelHistoryFrm = nullptr;
+    if (static_cast<const void *>(repChangesFrm) == object)
+        repChangesFrm = nullptr;
+    if (static_cast<const void *>(myRepChangesFrm) == object)
+        myRepChangesFrm = nullptr;
+    if (static_cast<const void *>(InsIndFrm) == object)
+        InsIndFrm = nullptr;
+    if (static_cast<const void *>(NAVFrm) == object)
+        NAVFrm = nullptr;
+    if (static_cast<const void *>(majmaFrm) == object)
+        majmaFrm = nullptr;
+    if (static_cast<const void *>(canslimFrm) == object)
+        canslimFrm = nullptr;
+}

@@ -48,3 +48,6 @@ extern TcanslimFrm *canslimFrm;
 
 // Empties every form variable (after the objects are gone).
 void resetFormVariables();
+// Empties the variables that hold `object` (the whole object's address), so
+// that windows deleted later never see a deleted one.
+void clearFormVariable(const void *object);
