@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+
+namespace qchart {
+
+// Which axis labels of a row of labels are drawn: walking from the smallest
+// pixel position up, a label is kept when its box (centred on its position,
+// `extents[i]` wide) keeps at least `gap` pixels from the last kept box; the
+// others are dropped whole, never truncated. Positions must be ascending.
+// Returns the indices of the kept labels.
+QList<int> thinLabels(const QList<double> &positions, const QList<double> &extents, double gap);
+
+// A round step for about `targetTicks` intervals over [lo, hi]: 1, 2 or 5
+// times a power of ten. Returns the step and widens lo and hi to multiples of it.
+double niceStep(double &lo, double &hi, int targetTicks);
+
+} // namespace qchart
