@@ -9,6 +9,7 @@
 #include "client/core/startfrm.h"
 #include "client/screening/myquarvelfrm.h"
 #include "client/screening/quarvelfrm.h"
+#include "client/screening/quarvelhistoryfrm.h"
 
 #include <QObject>
 #include <QPointer>
@@ -70,7 +71,7 @@ const FormEntry kForms[] = {
     {"rules2Frm", nullptr},
     {"fontFrm", nullptr},
     {"updatesFrm", nullptr},
-    {"quarvelHistoryFrm", nullptr},
+    {"quarvelHistoryFrm", [] () -> QObject * { return quarvelHistoryFrm = new TquarvelHistoryFrm(mainFrm); }},
     {"profileFrm", nullptr},
     {"companyInfo3Frm", nullptr},
     {"colorsFrm", nullptr},

@@ -2,8 +2,11 @@
 
 #include "client/core/forms.h"
 #include "client/screening/quarvelfrm.h"
+#include "client/screening/quarvelhistoryfrm.h"
 #include "client/screening/tessavarmarks.h"
 #include "client/screening/tessavarwatchlist.h"
+
+#include <QCheckBox>
 
 // The screening marks and the screening filter: the rules live in
 // tessavarmarks; these events read the screening window's settings and the
@@ -79,10 +82,10 @@ void TDmServer::TessavarClientDataSetCalcFields(qdata::DataSet &ds)
 
 bool TDmServer::TessavarClientDataSetFilterRecord(qdata::DataSet &ds)
 {
-    // While the two-date comparison shows, it decides. That window is not part
-    // of this build, so its variable stays null.
-    if (quarvelHistoryFrm)
-        return tessavar::acceptsRowForComparison(readerOf(ds), false);
+    // While the two-date comparison shows, it decides. The window exists from
+    // start-up on, so what counts is whether it is on screen.
+    if (quarvelHistoryFrm && quarvelHistoryFrm->isVisible())
+        return tessavar::acceptsRowForComparison(readerOf(ds), quarvelHistoryFrm->CheckBox5->isChecked());
     if (!QuarvelFrm)
         return true;
     return tessavar::acceptsRow(readerOf(ds), QuarvelFrm->filterSettings());

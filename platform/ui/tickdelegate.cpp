@@ -59,6 +59,14 @@ QPainterPath TickDelegate::crossPath(const QRectF &box)
     return path;
 }
 
+void TickDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    const QBrush given = option->backgroundBrush;
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!index.data(Qt::BackgroundRole).isValid())
+        option->backgroundBrush = given;
+}
+
 void TickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QVariant raw = index.data(m_rawRole);

@@ -9,7 +9,8 @@ namespace qui {
 // Draws the screening marks: a cell whose raw value is a single no-break space
 // (U+00A0) gets a green check mark, an empty or null cell a red cross, and any
 // other value ("ندارد", "*", a number) its text. The raw value is read from
-// `rawRole` (the display text when that role has no value).
+// `rawRole` (the display text when that role has no value). A background brush
+// set in the option by the caller is painted under every kind of cell.
 class TickDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -32,6 +33,11 @@ public:
     static QPainterPath crossPath(const QRectF &box);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    // Keeps a background brush that the caller put into the option (a shaded
+    // column) unless the model gives one of its own.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     int m_rawRole;

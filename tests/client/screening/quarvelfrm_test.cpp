@@ -4,6 +4,7 @@
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/screening/quarvelfrm.h"
+#include "client/screening/quarvelhistoryfrm.h"
 #include "client/screening/tessavargriddelegate.h"
 #include "client/screening/tessavarpanel.h"
 #include "common/pdate.h"
@@ -392,6 +393,39 @@ TEST_F(ScreeningWindow, MarketAndAdjustmentBoxesFilterWithoutAQuery)
     EXPECT_EQ(fetches.size(), 1);
 }
 
+TEST_F(ScreeningWindow, WhileTheTwoDateComparisonShowsItsTotalSalesBoxDecidesTheFilter)
+{
+    frm->Button1Click();
+    const QStringList s = fixtureSymbols();
+    TquarvelHistoryFrm history;
+    quarvelHistoryFrm = &history;
+    const struct
+    {
+        const char *name;
+        bool showing;
+        bool historyBox;   // the comparison window's CheckBox5
+        bool screeningBox; // the screening window's CheckBox5
+        QStringList rows;
+    } cases[] = {
+        // The window exists but is not on screen: the screening window's boxes decide.
+        {"created, not showing", false, false, true, {s[0], s[1], s[5], s[6]}},
+        // Showing: every market and industry, only the adjustment rule of its own box.
+        {"showing, total sales checked", true, true, false, {s[0], s[1], s[2], s[3], s[5], s[6]}},
+        {"showing, total sales unchecked", true, false, true, s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        history.setVisible(c.showing);
+        history.CheckBox5->setChecked(c.historyBox);
+        frm->CheckBox5->setChecked(c.screeningBox);
+        ds().SetFiltered(false);
+        ds().SetFiltered(true);
+        EXPECT_EQ(shownSymbols(), c.rows);
+    }
+    history.hide();
+    quarvelHistoryFrm = nullptr;
+}
+
 TEST_F(ScreeningWindow, IndustryListKeepsTheFirstOfEachInRowOrder)
 {
     frm->Button1Click();
@@ -663,6 +697,34 @@ TEST_F(ScreeningWindow, DrawsChecksCrossesAndTheCurrentRowOnSkyBlue)
     // The current row (the first) on sky blue, the others not.
     EXPECT_GT(countPixels(image, rect(0, 2), isSkyBlue), rect(0, 2).width() * rect(0, 2).height() / 3);
     EXPECT_EQ(countPixels(image, rect(f, 2), isSkyBlue), 0);
+    frm->hide();
+}
+
+TEST_F(ScreeningWindow, ThePercentColumnsStandOnTheButtonFace)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    ds().SetRecNo(1);
+    QCoreApplication::processEvents();
+    const QImage image = frm->DBGrid1->viewport()->grab().toImage();
+    const QColor face = frm->DBGrid1->palette().color(QPalette::Button);
+    ASSERT_NE(face, frm->DBGrid1->palette().color(QPalette::Base));
+    auto rect = [&](int row, int column) { return frm->DBGrid1->visualRect(frm->gridModel()->index(row, column)); };
+    auto isFace = [&face](QColor c) { return c == face; };
+    ASSERT_GT(ds().RecordCount(), 2);
+    // Row 0 is the current row (sky blue); the others show the columns' own colours.
+    for (int row = 1; row < ds().RecordCount(); ++row) {
+        SCOPED_TRACE(row);
+        for (int column : {9, 12}) {
+            const QRect r = rect(row, column);
+            EXPECT_GT(countPixels(image, r, isFace), r.width() * r.height() / 2) << column;
+        }
+        for (int column : {2, 8, 10}) { // the symbol and the tick columns beside them
+            const QRect r = rect(row, column);
+            EXPECT_LT(countPixels(image, r, isFace), r.width() * r.height() / 20) << column;
+        }
+    }
     frm->hide();
 }
 

@@ -113,6 +113,58 @@ TEST(TickDelegate, ReadsTheRawValueRoleBesideTheDisplayText)
     EXPECT_EQ(paintCell(delegate, model.index(0, 0), view).green, 0);
 }
 
+// Paints one cell over `background` (the option's brush) and counts the
+// pixels of exactly `colour`.
+int pixelsOf(const TickDelegate &delegate, const QModelIndex &index, const QTableView &view, const QBrush &background,
+             const QColor &colour)
+{
+    QImage image(60, 24, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled;
+        option.widget = &view;
+        option.backgroundBrush = background;
+        delegate.paint(&painter, option, index);
+    }
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+TEST(TickDelegate, KeepsTheCallersBackgroundUnderEveryKindOfCell)
+{
+    const QColor face(0xd4, 0xd0, 0xc8);
+    const QColor own(0xff, 0xff, 0x00);
+    QStandardItemModel model(1, 4);
+    model.setData(model.index(0, 0), kPass);
+    model.setData(model.index(0, 1), QString());
+    model.setData(model.index(0, 2), QStringLiteral("12.5"));
+    model.setData(model.index(0, 3), QStringLiteral("12.5"));
+    model.setData(model.index(0, 3), QBrush(own), Qt::BackgroundRole);
+    QTableView view;
+    view.setModel(&model);
+    TickDelegate delegate;
+    const int cell = 60 * 24;
+    const struct
+    {
+        const char *name;
+        int column;
+        QColor expected;
+    } cases[] = {
+        {"check", 0, face}, {"cross", 1, face}, {"text", 2, face}, {"the model's own background wins", 3, own},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(pixelsOf(delegate, model.index(0, c.column), view, QBrush(face), c.expected), cell / 2);
+    }
+}
+
 TEST(TickDelegate, ShapesStayInsideTheirBox)
 {
     const QRectF box(10, 20, 16, 16);
