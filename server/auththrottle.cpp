@@ -16,37 +16,35 @@ int AuthThrottle::blockedFor(const QString &address, qint64 now)
     return int(it->blockedUntil - now);
 }
 
+void AuthThrottle::forgetOld(Entry &e, qint64 now) const
+{
+    while (!e.failures.empty() && now - e.failures.front() >= m_policy.windowSec)
+        e.failures.pop_front();
+}
+
 void AuthThrottle::recordFailure(const QString &address, qint64 now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (++m_sincePrune >= 1024)
         prune(now);
     Entry &e = m_entries[address];
-    if (e.failures == 0 || (now - e.windowStart > m_policy.windowSec && e.blockedUntil <= now)) {
-        e.failures = 0;
-        e.windowStart = now;
-    }
-    ++e.failures;
-    const int over = e.failures - m_policy.maxFailures;
+    forgetOld(e, now);
+    e.failures.push_back(now);
+    const qsizetype over = qsizetype(e.failures.size()) - m_policy.maxFailures;
     if (over >= 0) {
         qint64 block = m_policy.blockBaseSec;
-        for (int i = 0; i < over && block < m_policy.blockMaxSec; ++i)
+        for (qsizetype i = 0; i < over && block < m_policy.blockMaxSec; ++i)
             block *= 2;
-        e.blockedUntil = now + std::min<qint64>(block, m_policy.blockMaxSec);
+        e.blockedUntil = std::max(e.blockedUntil, now + std::min<qint64>(block, m_policy.blockMaxSec));
     }
-}
-
-void AuthThrottle::recordSuccess(const QString &address)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.remove(address);
 }
 
 void AuthThrottle::prune(qint64 now)
 {
     m_sincePrune = 0;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->blockedUntil <= now && now - it->windowStart > m_policy.windowSec)
+        forgetOld(*it, now);
+        if (it->blockedUntil <= now && it->failures.empty())
             it = m_entries.erase(it);
         else
             ++it;

@@ -4,12 +4,14 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <deque>
 #include <mutex>
 
-// Failed user codes per client address. When an address has failed `maxFailures`
-// times within `windowSec`, it waits blockBaseSec before its next try; each
-// further failure doubles the wait, up to blockMaxSec. A signed-in success clears
-// the address. Thread-safe.
+// Failed user codes per client address, counted in a sliding window: every
+// failure of the last `windowSec` seconds counts, whatever succeeded in between.
+// When an address has `maxFailures` of them, it waits blockBaseSec before its next
+// try; each further failure in the window doubles the wait, up to blockMaxSec.
+// Thread-safe.
 class AuthThrottle
 {
 public:
@@ -27,15 +29,14 @@ public:
     // Seconds the address must still wait before its next try; 0 when it may try.
     int blockedFor(const QString &address, qint64 nowSec);
     void recordFailure(const QString &address, qint64 nowSec);
-    void recordSuccess(const QString &address);
 
 private:
     struct Entry
     {
-        int failures = 0;
-        qint64 windowStart = 0;
+        std::deque<qint64> failures; // times of the failures within the window, oldest first
         qint64 blockedUntil = 0;
     };
+    void forgetOld(Entry &e, qint64 nowSec) const;
     void prune(qint64 nowSec);
 
     Policy m_policy;

@@ -201,7 +201,6 @@ void CompanyService::handle(const httplib::Request &req, httplib::Response &res)
         res.set_header("WWW-Authenticate", "Basic realm=\"quarvel\"");
         res.set_content(errorReply(401, "sign-in required"), "application/json");
     } else {
-        m_throttle.recordSuccess(peer);
         const Reply r = view(QString::fromStdString(req.get_param_value("group_id")),
                              QString::fromStdString(req.get_param_value("tse_code")));
         res.status = r.status;

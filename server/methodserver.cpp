@@ -1,15 +1,13 @@
 #include "server/methodserver.h"
 
+#include "server/httplistener.h"
 #include "server/requestlog.h"
 #include "server/servermethods.h"
 #include "server/serversettings.h"
 
 #include "platform/remote/wire.h"
 
-#include <httplib.h>
-
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -33,16 +31,14 @@ MethodServer::~MethodServer()
     stop();
 }
 
-void MethodServer::configure(httplib::Server &server)
+void MethodServer::configure(HttpListener &server)
 {
-    const int threads = m_settings.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    server.set_tcp_nodelay(true);
     server.set_payload_max_length(size_t(m_settings.maxRequestBytes));
-    server.set_read_timeout(m_settings.readTimeoutMs / 1000, (m_settings.readTimeoutMs % 1000) * 1000);
-    server.set_write_timeout(m_settings.writeTimeoutMs / 1000, (m_settings.writeTimeoutMs % 1000) * 1000);
-    server.set_keep_alive_timeout(m_settings.keepAliveTimeoutSec);
-    server.set_keep_alive_max_count(size_t(m_settings.keepAliveMaxRequests));
+    server.setRefusalBody(qremote::wire::encodeError("Too many connections from this address; try again later."));
+    server.setDropObserver([this](const std::string &peer, int status) {
+        m_log.request(QString::fromStdString(peer), status == 503 ? QStringLiteral("connect") : QStringLiteral("-"),
+                      QStringLiteral("-"), -1, 0, status);
+    });
 
     server.Post(kMethodPath, [this](const httplib::Request &req, httplib::Response &res) {
         const auto started = std::chrono::steady_clock::now();
@@ -61,9 +57,16 @@ void MethodServer::configure(httplib::Server &server)
     // Replies that no handler wrote (unknown paths, bodies over the limit, ...)
     // get an error text as well, and a log line.
     server.set_error_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (HttpListener::currentRequestCutOff()) {
+            res.status = 408;
+            res.body.clear();
+        }
         if (res.body.empty()) {
             QString text;
             switch (res.status) {
+            case 408:
+                text = QStringLiteral("the request did not arrive within %1 ms").arg(m_settings.requestDeadlineMs);
+                break;
             case 404: text = QStringLiteral("no such path"); break;
             case 413: text = QStringLiteral("the request is larger than %1 bytes").arg(m_settings.maxRequestBytes); break;
             case 405: text = QStringLiteral("method not allowed"); break;
@@ -81,38 +84,35 @@ void MethodServer::configure(httplib::Server &server)
 
 bool MethodServer::start(QString *error)
 {
+    HttpListener::Limits limits;
+    limits.threads = m_settings.threads;
+    limits.maxConnectionsPerAddress = m_settings.maxConnectionsPerAddress;
+    limits.requestDeadlineMs = m_settings.requestDeadlineMs;
+    limits.readTimeoutMs = m_settings.readTimeoutMs;
+    limits.writeTimeoutMs = m_settings.writeTimeoutMs;
+    limits.keepAliveTimeoutMs = m_settings.keepAliveTimeoutSec * 1000;
+    limits.keepAliveMaxRequests = m_settings.keepAliveMaxRequests;
     for (const QString &address : m_settings.listen) {
-        auto server = std::make_unique<httplib::Server>();
+        auto server = std::make_unique<HttpListener>(limits);
         configure(*server);
-        if (!server->bind_to_port(address.toStdString(), m_settings.port)) {
-            *error = QStringLiteral("cannot listen on %1:%2").arg(address).arg(m_settings.port);
+        std::string why;
+        if (!server->bindAndListen(address.toStdString(), m_settings.port, &why)) {
+            *error = QStringLiteral("cannot listen on %1:%2 (%3)").arg(address).arg(m_settings.port).arg(QString::fromStdString(why));
             stop();
             return false;
         }
         m_endpoints.append(QStringLiteral("%1:%2").arg(address).arg(m_settings.port));
         m_servers.push_back(std::move(server));
     }
-    for (auto &server : m_servers) {
-        httplib::Server *s = server.get();
-        m_threads.emplace_back([s] { s->listen_after_bind(); });
-    }
-    // stop() only reaches a server that runs: wait until each one does.
-    for (auto &server : m_servers) {
-        for (int i = 0; i < 500 && !server->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    for (auto &server : m_servers)
+        server->start();
     return true;
 }
 
 void MethodServer::stop()
 {
     for (auto &server : m_servers)
-        server->stop();
-    for (std::thread &t : m_threads) {
-        if (t.joinable())
-            t.join();
-    }
-    m_threads.clear();
+        server->shutdown();
     m_servers.clear();
     m_endpoints.clear();
 }

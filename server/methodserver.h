@@ -5,18 +5,15 @@
 #include <QtGlobal>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+class HttpListener;
 class RequestLog;
 class ServerMethods;
 struct ServerSettings;
 
-// The HTTP side of the server methods: one listening server per address, each
-// with its own pool of worker threads, all on the same port.
+// The HTTP side of the server methods: one listener per address, each with its
+// own worker threads, all on the same port (see HttpListener for the limits).
 //   POST <context>rest/TServerMethods1/<method>   a call (see platform/remote/wire.h)
 //   HEAD or GET <context>                          answers 200: the client's connect probe
 class MethodServer
@@ -34,12 +31,11 @@ public:
     QStringList endpoints() const;
 
 private:
-    void configure(httplib::Server &server);
+    void configure(HttpListener &server);
 
     const ServerSettings &m_settings;
     ServerMethods &m_methods;
     RequestLog &m_log;
-    std::vector<std::unique_ptr<httplib::Server>> m_servers;
-    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<HttpListener>> m_servers;
     QStringList m_endpoints;
 };

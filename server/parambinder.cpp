@@ -1,6 +1,9 @@
 #include "server/parambinder.h"
 
+#include "platform/mysql/namedsql.h"
+
 #include <QRegularExpression>
+#include <QSet>
 
 namespace ParamBinder {
 
@@ -79,6 +82,38 @@ bool splitLists(const QString &names, const QString &values, QList<Pair> *out, Q
     }
     for (qsizetype i = 0; i < n.size(); ++i)
         out->append({n.at(i), v.at(i)});
+    return true;
+}
+
+bool namesArePlaceholders(const QString &sqlText, const QList<Pair> &pairs, QString *error)
+{
+    const qmysql::NamedSql named(sqlText);
+    QSet<QString> placeholders;
+    for (const QString &n : named.names())
+        placeholders.insert(n.toLower());
+    QSet<QString> given;
+    for (const Pair &p : pairs) {
+        const QString name = p.first.toLower();
+        if (name.isEmpty()) {
+            *error = QStringLiteral("a parameter name is empty; nothing was written");
+            return false;
+        }
+        if (!placeholders.contains(name)) {
+            *error = QStringLiteral(":%1 is not a parameter of this statement; nothing was written").arg(p.first);
+            return false;
+        }
+        if (given.contains(name)) {
+            *error = QStringLiteral(":%1 is given twice; nothing was written").arg(p.first);
+            return false;
+        }
+        given.insert(name);
+    }
+    for (const QString &n : named.names()) {
+        if (!given.contains(n.toLower())) {
+            *error = QStringLiteral("no value for :%1; nothing was written").arg(n);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -23,6 +23,11 @@ bool fromPairs(const Statements::Statement &statement, const QList<Pair> &pairs,
 // Splits `names` and `values` at "^"; unequal counts are an error.
 bool splitLists(const QString &names, const QString &values, QList<Pair> *out, QString *error);
 
+// True when the names of `pairs` are exactly the placeholders of `sqlText`, each
+// once (letter case aside) and none empty; else false with the reason. A write
+// whose names are off would put values into other columns.
+bool namesArePlaceholders(const QString &sqlText, const QList<Pair> &pairs, QString *error);
+
 // A value as a number: an integer when it is one, else a decimal number. False
 // for any other text.
 bool toNumber(const QString &text, QVariant *out);

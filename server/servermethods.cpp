@@ -3,6 +3,7 @@
 #include "server/datasetstreamer.h"
 #include "server/outboxpolicy.h"
 #include "server/parambinder.h"
+#include "server/writerules.h"
 
 #include "platform/mysql/connection.h"
 #include "platform/mysql/pool.h"
@@ -21,11 +22,15 @@ using Pairs = QList<QPair<QString, QString>>;
 namespace {
 
 // Statements of the server's own, never sent by a client.
-const QString kAccountByCode = QStringLiteral("select order_id, tel, email from accounts where order_id=:order_id");
+const QString kAccountByCode = QStringLiteral(
+    "select order_id, tel, email, phone_verified, email_verified from accounts where order_id=:order_id");
 const QString kDataCurrent = QStringLiteral("select value from server_state where name='data_current'");
 const QString kOutboxCount = QStringLiteral(
     "select count(*) from outbox where order_id=:order_id and kind=:kind and created_unix>:since "
     "and (:template='' or template=:template)");
+const QString kVerifySentTo = QStringLiteral(
+    "select count(*) from outbox where order_id=:order_id and kind='sms' and template=:template "
+    "and recipient=:recipient and created_unix>:since");
 const QString kOutboxInsert = QStringLiteral(
     "insert into outbox (kind, order_id, recipient, template, subject, body, is_html, remote_addr, created_unix) "
     "values (:kind, :order_id, :recipient, :template, :subject, :body, :is_html, :remote_addr, :created_unix)");
@@ -223,25 +228,25 @@ bool ServerMethods::signIn(Call &c, User *user)
         c.fail(401, QStringLiteral("The user code is not known."));
         return false;
     }
-    m_throttle.recordSuccess(c.context.peer);
     const QList<QVariant> &row = rs.rows.first();
     user->code = row.value(0).toString();
     user->tel = row.value(1).toString();
     user->email = row.value(2).toString();
+    user->telProven = row.value(3).toString() == QLatin1String("1");
+    user->emailProven = row.value(4).toString() == QLatin1String("1");
     return true;
 }
 
-bool ServerMethods::checkAccess(Call &c, const Statements::Statement &s, const Pairs &pairs)
+bool ServerMethods::checkAccess(Call &c, const Statements::Statement &s, const Pairs &pairs, User *user)
 {
     if (s.access == Statements::Access::Open)
         return true;
-    User user;
-    if (!signIn(c, &user))
+    if (!signIn(c, user))
         return false;
     if (s.access == Statements::Access::Owner) {
         QString owner;
         if (!ParamBinder::valueOf(pairs, s.ownerParam, &owner)
-            || owner.compare(user.code, Qt::CaseInsensitive) != 0) {
+            || owner.compare(user->code, Qt::CaseInsensitive) != 0) {
             c.fail(403, QStringLiteral("This statement may only be run for the signed-in user's own code."));
             return false;
         }
@@ -270,7 +275,8 @@ void ServerMethods::getTable(Call &c, int pairCount)
         c.fail(400, why);
         return;
     }
-    if (!checkAccess(c, *s, pairs))
+    User user;
+    if (!checkAccess(c, *s, pairs, &user))
         return;
 
     qmysql::Error e;
@@ -305,14 +311,29 @@ void ServerMethods::modifyTableWithArray(Call &c)
     }
     Pairs pairs;
     QString why;
-    qmysql::Params params;
     if (!ParamBinder::splitLists(str(c.params[1]), str(c.params[2]), &pairs, &why)
-        || !ParamBinder::fromPairs(*s, pairs, &params, &why)) {
+        || !ParamBinder::namesArePlaceholders(s->text, pairs, &why)) {
         c.fail(400, QStringLiteral("ModifyTableWithArray: ") + why);
         return;
     }
-    if (!checkAccess(c, *s, pairs))
+    User user;
+    if (!checkAccess(c, *s, pairs, &user))
         return;
+    if (s->text == Statements::ChatInsert) {
+        why = WriteRules::refuseChatInsert(pairs);
+        if (!why.isNull()) {
+            c.fail(403, QStringLiteral("ModifyTableWithArray: ") + why);
+            return;
+        }
+    }
+    if ((s->text == Statements::AccountsSave || s->text == Statements::AccountsVerifyPhone)
+        && !applyAccountRules(c, user, pairs))
+        return;
+    qmysql::Params params;
+    if (!ParamBinder::fromPairs(*s, pairs, &params, &why)) {
+        c.fail(400, QStringLiteral("ModifyTableWithArray: ") + why);
+        return;
+    }
     qmysql::Error e;
     qmysql::Pool::Lease lease = m_pool.acquire(&e);
     qmysql::ExecResult result;
@@ -322,6 +343,51 @@ void ServerMethods::modifyTableWithArray(Call &c)
     }
     c.out.rows = int(result.affectedRows);
     c.out.body = "{\"result\":null}";
+}
+
+bool ServerMethods::applyAccountRules(Call &c, const User &user, Pairs &pairs)
+{
+    const QString why = WriteRules::refuseContacts(pairs);
+    if (!why.isNull()) {
+        c.fail(400, QStringLiteral("ModifyTableWithArray: ") + why);
+        return false;
+    }
+    // The client draws and compares the SMS code itself, so its "1" is taken only
+    // for the proven number on record or a number this user just sent a code to.
+    const QString tel = WriteRules::value(pairs, QStringLiteral("tel"));
+    const QString phoneAsked = WriteRules::value(pairs, QStringLiteral("phone_verified"));
+    bool telProven = tel == user.provenTel();
+    if (phoneAsked == QLatin1String("1") && !telProven) {
+        bool ok = false;
+        telProven = verifySentLately(c, user, tel, &ok);
+        if (!ok)
+            return false;
+    }
+    WriteRules::setValue(pairs, QStringLiteral("phone_verified"), WriteRules::storedFlag(phoneAsked, telProven));
+    // No e-mail is proven here: only the proven address on record keeps its flag.
+    const QString email = WriteRules::value(pairs, QStringLiteral("email"));
+    WriteRules::setValue(pairs, QStringLiteral("email_verified"),
+                         WriteRules::storedFlag(WriteRules::value(pairs, QStringLiteral("email_verified")),
+                                                !email.isEmpty() && email == user.provenEmail()));
+    return true;
+}
+
+bool ServerMethods::verifySentLately(Call &c, const User &user, const QString &tel, bool *ok)
+{
+    qmysql::Error e;
+    qmysql::Pool::Lease lease = m_pool.acquire(&e);
+    qdata::ResultSet rs;
+    *ok = lease && lease->query(kVerifySentTo,
+                                {{QStringLiteral("order_id"), user.code},
+                                 {QStringLiteral("template"), OutboxPolicy::verifyTemplate()},
+                                 {QStringLiteral("recipient"), tel},
+                                 {QStringLiteral("since"), nowUnix() - m_settings.verifyValidSec}},
+                                &rs, &e);
+    if (!*ok) {
+        c.failDb(e);
+        return false;
+    }
+    return !rs.rows.isEmpty() && rs.rows.first().value(0).toLongLong() > 0;
 }
 
 int ServerMethods::sentWithin(Call &c, const QString &code, const QString &kind, const QString &templateName,
@@ -375,7 +441,7 @@ void ServerMethods::sendSms(Call &c)
         return;
     const QString templateName = str(c.params[0]);
     const QString mobile = str(c.params[1]).trimmed();
-    const QString refused = OutboxPolicy::refuseSms(templateName, mobile, user.tel);
+    const QString refused = OutboxPolicy::refuseSms(templateName, mobile, user.provenTel());
     if (!refused.isNull()) {
         c.fail(403, refused);
         return;
@@ -414,8 +480,13 @@ void ServerMethods::sendEmail(Call &c)
     User user;
     if (!signIn(c, &user))
         return;
+    const QString badSubject = OutboxPolicy::refuseSubject(str(c.params[5]));
+    if (!badSubject.isNull()) {
+        c.fail(400, badSubject);
+        return;
+    }
     const QString refused = OutboxPolicy::refuseEmail(str(c.params[2]), str(c.params[3]), str(c.params[4]),
-                                                      m_settings.supportRecipients, user.email);
+                                                      m_settings.supportRecipients, user.provenEmail());
     if (!refused.isNull()) {
         c.fail(403, refused);
         return;

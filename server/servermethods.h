@@ -43,6 +43,11 @@ private:
         QString code;
         QString tel;
         QString email;
+        bool telProven = false;   // phone_verified is "1"
+        bool emailProven = false; // email_verified is "1"
+
+        QString provenTel() const { return telProven ? tel.trimmed() : QString(); }
+        QString provenEmail() const { return emailProven ? email.trimmed() : QString(); }
     };
     struct Call;
 
@@ -56,7 +61,13 @@ private:
 
     // Resolves the caller's code; on failure fills the outcome (401, 429, 503).
     bool signIn(Call &c, User *user);
-    bool checkAccess(Call &c, const Statements::Statement &s, const QList<QPair<QString, QString>> &pairs);
+    // Signs the caller in when the statement needs it (filling `user`) and checks
+    // the owner parameter.
+    bool checkAccess(Call &c, const Statements::Statement &s, const QList<QPair<QString, QString>> &pairs, User *user);
+    // The account statements' contact checks and "verified" flags.
+    bool applyAccountRules(Call &c, const User &user, QList<QPair<QString, QString>> &pairs);
+    // True when this user was sent a verification SMS to `tel` lately.
+    bool verifySentLately(Call &c, const User &user, const QString &tel, bool *ok);
     int sentWithin(Call &c, const QString &code, const QString &kind, const QString &templateName, qint64 sinceUnix,
                    bool *ok);
     bool queue(Call &c, const QString &kind, const User &user, const QString &recipient, const QString &templateName,

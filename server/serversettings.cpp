@@ -124,6 +124,9 @@ bool ServerSettings::load(const QString &path, ServerSettings *out, QString *err
     s.writeTimeoutMs = r.number("server/write_timeout_ms", s.writeTimeoutMs, 100, 3600000);
     s.keepAliveTimeoutSec = r.number("server/keep_alive_timeout_s", s.keepAliveTimeoutSec, 1, 3600);
     s.keepAliveMaxRequests = r.number("server/keep_alive_max_requests", s.keepAliveMaxRequests, 1, 10000000);
+    s.maxConnectionsPerAddress =
+        r.number("server/max_connections_per_address", s.maxConnectionsPerAddress, 1, 100000);
+    s.requestDeadlineMs = r.number("server/request_deadline_ms", s.requestDeadlineMs, 100, 3600000);
     s.logFile = r.text("server/log_file", QString());
 
     s.database.host = r.text("database/host", s.database.host);
@@ -148,6 +151,7 @@ bool ServerSettings::load(const QString &path, ServerSettings *out, QString *err
     s.blockMaxSec = r.number("identity/block_max_s", s.blockMaxSec, 1, 86400);
 
     s.verifySmsPerHour = r.number("sms/verify_per_hour", s.verifySmsPerHour, 0, 1000);
+    s.verifyValidSec = r.number("sms/verify_valid_s", s.verifyValidSec, 1, 86400);
     s.mailPerHour = r.number("mail/per_hour", s.mailPerHour, 0, 10000);
     s.supportRecipients = r.list("mail/support_recipients", {});
 

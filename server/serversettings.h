@@ -19,6 +19,8 @@ struct ServerSettings
     int writeTimeoutMs = 30000;
     int keepAliveTimeoutSec = 15;     // an idle persistent connection is closed after this
     int keepAliveMaxRequests = 10000;
+    int maxConnectionsPerAddress = 32; // more from one client address get 503 at once
+    int requestDeadlineMs = 10000;    // a request's headers and body must all arrive within this
     QString logFile;                  // empty: standard error
 
     // [database]
@@ -37,6 +39,7 @@ struct ServerSettings
 
     // [sms] [mail]
     int verifySmsPerHour = 3;
+    int verifyValidSec = 900;   // a number sent a code within this time may be stored as proven
     int mailPerHour = 20;
     QStringList supportRecipients;
 

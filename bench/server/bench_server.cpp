@@ -115,6 +115,7 @@ int main(int argc, char **argv)
     options.database = db;
     options.poolSize = 16;
     options.threads = 128; // the server's default
+    options.maxConnectionsPerAddress = 128; // every client of the benchmark comes from one address
     ServerProcess server(options);
     if (!server.start(&error))
         return fail(error);

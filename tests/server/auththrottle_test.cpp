@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class AuthThrottleTest : public ::testing::Test
@@ -34,19 +36,24 @@ TEST_F(AuthThrottleTest, BlocksAfterTheAllowedFailuresAndDoublesTheWait)
     EXPECT_EQ(throttle.blockedFor(b, 1070), 0);
 }
 
-TEST_F(AuthThrottleTest, SuccessAndAnExpiredWindowForgive)
+TEST_F(AuthThrottleTest, EveryFailureOfTheLastWindowCounts)
 {
-    for (int i = 0; i < 2; ++i)
-        throttle.recordFailure(a, 1000);
-    throttle.recordSuccess(a);
-    throttle.recordFailure(a, 1001);
-    throttle.recordFailure(a, 1001);
-    EXPECT_EQ(throttle.blockedFor(a, 1001), 0);
-
-    for (int i = 0; i < 2; ++i)
-        throttle.recordFailure(b, 1000);
-    throttle.recordFailure(b, 1000 + 601); // a new window begins
-    EXPECT_EQ(throttle.blockedFor(b, 1601), 0);
+    // Policy: 3 failures within 600 s. Each case is the failure times of one
+    // address and whether it then waits.
+    struct Case { std::vector<qint64> failures; bool blocked; };
+    const Case cases[] = {
+        {{1000, 1300, 1599}, true},        // all three within the window
+        {{1000, 1300, 1600}, false},       // the first has left the window
+        {{1000, 1300, 1600, 1650}, true},  // three again: 1300, 1600, 1650
+        {{1000, 1001}, false},
+        {{1000, 2000, 3000, 4000}, false}, // far apart: never three at once
+    };
+    for (const Case &c : cases) {
+        AuthThrottle t(AuthThrottle::Policy{3, 600, 10, 40});
+        for (qint64 at : c.failures)
+            t.recordFailure(a, at);
+        EXPECT_EQ(t.blockedFor(a, c.failures.back()) > 0, c.blocked) << "last failure at " << c.failures.back();
+    }
 }
 
 TEST(AuthorizationHeader, GivesTheUserCode)

@@ -21,7 +21,7 @@ TEST(OutboxPolicy, SmsRecipients)
         EXPECT_EQ(why.isNull(), c.allowed) << c.templ << " " << c.mobile << ": " << why.toStdString();
     }
     EXPECT_FALSE(OutboxPolicy::refuseSms(QStringLiteral("simple"), own, QString()).isNull())
-        << "a user without a number on record gets no SMS";
+        << "a user without a proven number gets no simple SMS";
 }
 
 TEST(OutboxPolicy, EmailRecipients)
@@ -44,4 +44,43 @@ TEST(OutboxPolicy, EmailRecipients)
         EXPECT_EQ(why.isNull(), c.allowed) << c.to << " | " << c.cc << " | " << c.bcc;
     }
     EXPECT_FALSE(OutboxPolicy::refuseEmail(QStringLiteral("x@example.org"), QString(), QString(), {}, QString()).isNull());
+}
+
+TEST(OutboxPolicy, ContactShapes)
+{
+    struct Case { QString text; bool mobile; bool email; };
+    const Case cases[] = {
+        {QStringLiteral("09121234567"), true, false},
+        {QStringLiteral("09121234567\n"), false, false},     // a line break after the number
+        {QStringLiteral(" 09121234567"), false, false},
+        {QStringLiteral("9121234567"), false, false},
+        {QStringLiteral("091212345678"), false, false},
+        {QStringLiteral("0912123456a"), false, false},
+        {QString::fromUtf8("۰۹۱۲۱۲۳۴۵۶۷"), false, false},    // Persian digits are not ASCII digits
+        {QStringLiteral("ali@example.org"), false, true},
+        {QString::fromUtf8("علي@example.org"), false, true},
+        {QStringLiteral("ali@example.org\r\nBcc: x@evil.net"), false, false},
+        {QStringLiteral("ali@example.org,x@evil.net"), false, false},
+        {QStringLiteral("ali@example.org;x@evil.net"), false, false},
+        {QStringLiteral("ali @example.org"), false, false},
+        {QStringLiteral("Ali <ali@example.org>"), false, false},
+        {QStringLiteral("ali@@example.org"), false, false},
+        {QStringLiteral("@example.org"), false, false},
+        {QStringLiteral("ali@"), false, false},
+        {QStringLiteral("ali@example.org\n"), false, false},
+        {QString(), false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(OutboxPolicy::isMobileNumber(c.text), c.mobile) << c.text.toStdString();
+        EXPECT_EQ(OutboxPolicy::isEmailAddress(c.text), c.email) << c.text.toStdString();
+    }
+}
+
+TEST(OutboxPolicy, SubjectIsOneLine)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"support request 12AB", true}, {"", true}, {"a\r\nBcc: x@evil.net", false}, {"a\nb", false}, {"a\rb", false},
+    };
+    for (const auto &[subject, allowed] : cases)
+        EXPECT_EQ(OutboxPolicy::refuseSubject(QString::fromUtf8(subject)).isNull(), allowed) << subject;
 }

@@ -114,3 +114,29 @@ TEST(ParamBinderLists, ValueOfFindsTheFirstNamedPairInAnyCase)
     EXPECT_FALSE(ParamBinder::valueOf(pairs, QString(), &v));
     EXPECT_FALSE(ParamBinder::valueOf(pairs, QStringLiteral("order_id2"), &v));
 }
+
+TEST(ParamBinderLists, NamesMustBeExactlyThePlaceholders)
+{
+    const QString sql = QStringLiteral("update accounts\r\nset name=:name, family=:family\r\nwhere order_id=:order_id");
+    struct Case { const char *names; const char *values; const char *error; };
+    const Case cases[] = {
+        {"name^family^order_id", "a^b^c", nullptr},
+        {"ORDER_ID^Name^family", "c^a^b", nullptr},            // any order, any letter case
+        {"^name^family^order_id", "x^a^b^c", "empty"},         // would shift the values
+        {"name^^order_id", "a^b^c", "empty"},
+        {"name^family", "a^b", "no value for :order_id"},
+        {"name^family^order_id^tel", "a^b^c^d", ":tel is not a parameter"},
+        {"name^family^order_id^name", "a^b^c^d", ":name is given twice"},
+        {"name^family^order_id^NAME", "a^b^c^d", "given twice"},
+    };
+    for (const Case &c : cases) {
+        QList<Pair> pairs;
+        QString error;
+        ASSERT_TRUE(ParamBinder::splitLists(QLatin1String(c.names), QLatin1String(c.values), &pairs, &error)) << c.names;
+        const bool ok = ParamBinder::namesArePlaceholders(sql, pairs, &error);
+        EXPECT_EQ(ok, c.error == nullptr) << c.names << ": " << error.toStdString();
+        if (c.error) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.names << ": " << error.toStdString();
+        }
+    }
+}

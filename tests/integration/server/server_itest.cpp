@@ -1,6 +1,7 @@
 // quarvel-server against a private MariaDB: every method through the client
 // class, the refusals, identity, the database going away, and curl as a peer.
 
+#include "curlpeer.h"
 #include "serverprocess.h"
 #include "testdatabase.h"
 
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,39 +73,9 @@ struct Stack
 };
 Stack *g_stack = nullptr;
 
-QString curlProgram()
-{
-    return QStringLiteral("curl");
-}
-
-struct CurlReply
-{
-    int status = 0;
-    QByteArray body;
-};
-
-CurlReply curl(const QStringList &args, const QByteArray &stdinData = QByteArray())
-{
-    QProcess p;
-    QStringList all = {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("-w"),
-                       QStringLiteral("\n%{http_code}"), QStringLiteral("--max-time"), QStringLiteral("20")};
-    all += args;
-    p.start(curlProgram(), all);
-    if (!stdinData.isEmpty())
-        p.write(stdinData);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    const QByteArray out = p.readAllStandardOutput();
-    const qsizetype nl = out.lastIndexOf('\n');
-    CurlReply r;
-    r.status = out.mid(nl + 1).trimmed().toInt();
-    r.body = out.left(nl);
-    return r;
-}
-
 QString basic(const QString &code)
 {
-    return QStringLiteral("Authorization: Basic ") + QString::fromLatin1((code.toUtf8() + ':').toBase64());
+    return basicAuthorization(code);
 }
 
 class ServerIntegration : public ::testing::Test
@@ -181,6 +153,44 @@ protected:
         qmysql::Error e;
         ASSERT_TRUE(root.open(g_stack->db.root(), &e));
         ASSERT_TRUE(root.executeScript(sql, &e)) << e.text().toStdString();
+    }
+
+    // A call through curl, signed in as `code` (none when empty), from `from`.
+    static CurlReply post(const char *method, const QString &code, const QJsonArray &params,
+                          const char *from = "127.0.0.1")
+    {
+        QStringList args = {QStringLiteral("--interface"), QLatin1String(from), QStringLiteral("-X"), QStringLiteral("POST"),
+                            QStringLiteral("--data-binary"), QStringLiteral("@-"), url(method)};
+        if (!code.isEmpty())
+            args += {QStringLiteral("-H"), basic(code)};
+        return curl(args, QJsonDocument(QJsonObject{{"params", params}}).toJson(QJsonDocument::Compact));
+    }
+    static CurlReply modify(const QString &code, const QString &sql, const QString &names, const QString &vals)
+    {
+        return post("ModifyTableWithArray", code, QJsonArray{sql, names, vals});
+    }
+    static CurlReply sms(const QString &code, const char *templ, const QString &mobile)
+    {
+        return post("send_SMS", code, QJsonArray{QLatin1String(templ), mobile, "123456", "", ""});
+    }
+    static CurlReply email(const QString &code, const QString &to, const QString &subject)
+    {
+        return post("send_email", code, QJsonArray{"Quarvel", "noreply@example.org", to, "", "", subject, "<p>x</p>", true});
+    }
+    static QString errorOf(const CurlReply &r)
+    {
+        return QJsonDocument::fromJson(r.body).object().value(QStringLiteral("error")).toString();
+    }
+    // The stored contact fields of an account: tel, email, phone_verified, email_verified.
+    static QStringList accountRow(const QString &code)
+    {
+        const qdata::ResultSet rs = direct(QStringLiteral("select tel, email, phone_verified, email_verified from accounts "
+                                                          "where order_id=:c"),
+                                           {{QStringLiteral("c"), code}});
+        QStringList out;
+        for (const QVariant &v : rs.rows.value(0))
+            out.append(v.toString());
+        return out;
     }
 
     // The message of the failure of `f`, or empty when it did not fail.
@@ -469,6 +479,151 @@ TEST_F(ServerIntegration, IdentityIsChecked)
     EXPECT_EQ(count(QStringLiteral("select count(*) from outbox where kind='sms'")), 4);
 }
 
+TEST_F(ServerIntegration, AUsersChatRowGoesOnlyToTheStaff)
+{
+    const QString names = QStringLiteral("order_id1^from_name^order_id2^to_name^message^date^time^unix_time^version^viewed");
+    const auto row = [&](const char *from, const char *to2, const char *toName, const char *text) {
+        return QStringLiteral("%1^%2^%3^%4^%5^1402/01/05^12:00:00^1680300000^3.4.0.0^0")
+            .arg(kUser, QString::fromUtf8(from), QLatin1String(to2), QLatin1String(toName), QLatin1String(text));
+    };
+    struct Case { QString values; int status; const char *error; };
+    const Case cases[] = {
+        // A forged staff reply to another user, with its red unread mark.
+        {row("Quarvel", "WXYZ5678", "Sara", "forged1"), 403, "order_id2"},
+        {row("Quarvel", "00000000", "Quarvel", "forged2"), 403, "from_name"},
+        {row("QUARVEL ", "00000000", "Quarvel", "forged3"), 403, "from_name"},
+        {row("علي رضايي", "WXYZ5678", "Quarvel", "forged4"), 403, "order_id2"},
+        {row("علي رضايي", "00000000", "Sara", "forged5"), 403, "to_name"},
+        {row("علي رضايي", "00000000", "Quarvel", "fine"), 200, nullptr},
+    };
+    for (const Case &c : cases) {
+        const CurlReply r = modify(kUser, Statements::ChatInsert, names, c.values);
+        EXPECT_EQ(r.status, c.status) << c.values.toStdString() << ": " << r.body.toStdString();
+        if (c.error) {
+            EXPECT_TRUE(errorOf(r).contains(QLatin1String(c.error))) << r.body.toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from chat where message like 'forged%'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from chat where message='fine' and order_id2='00000000'")), 1);
+    // Sara's unread replies are still the staff's one.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from chat where from_name='Quarvel' and viewed='0' and order_id2='WXYZ5678'")), 1);
+}
+
+TEST_F(ServerIntegration, WriteNamesAreExactlyThePlaceholders)
+{
+    const QStringList before = accountRow(kUser);
+    struct Case { const char *names; const char *values; const char *error; };
+    const Case cases[] = {
+        // An empty name shifts every value into the next column.
+        {"name^^family^tel^email^order_id^email_verified^phone_verified", "a^b^c^09121234567^ali@example.org^ABCD1234^1^1", "empty"},
+        {"name^family^tel^email^order_id^email_verified", "a^b^09121234567^ali@example.org^ABCD1234^1", "no value for :phone_verified"},
+        {"name^family^tel^email^order_id^email_verified^phone_verified^tel", "a^b^09121234567^ali@example.org^ABCD1234^1^1^09350000000", "twice"},
+        {"name^family^tel^email^order_id^email_verified^phone_verified^x", "a^b^09121234567^ali@example.org^ABCD1234^1^1^y", ":x is not"},
+    };
+    for (const Case &c : cases) {
+        const CurlReply r = modify(kUser, Statements::AccountsSave, QLatin1String(c.names), QLatin1String(c.values));
+        EXPECT_EQ(r.status, 400) << c.names;
+        EXPECT_TRUE(errorOf(r).contains(QLatin1String(c.error))) << c.names << ": " << r.body.toStdString();
+    }
+    EXPECT_EQ(accountRow(kUser), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from accounts where name in ('a','b','c')")), 0);
+}
+
+TEST_F(ServerIntegration, AccountSavesKeepOnlyProvenFlags)
+{
+    const QString names = QStringLiteral("name^family^tel^email^order_id^email_verified^phone_verified");
+    const QString newTel = QStringLiteral("09351112233");
+    // Each case starts from the seeded account (number and address proven) and
+    // an empty outbox, runs `setup`, then saves.
+    // `flags` are the asked-for "email_verified^phone_verified", `stored` what the
+    // row holds afterwards in the same order.
+    struct Case { const char *setup; QString tel; const char *email; const char *flags; int status; const char *stored; };
+    const Case cases[] = {
+        {"", kUserTel, "ali@example.org", "1^1", 200, "1 1"},                  // unchanged, proven
+        {"", kUserTel, "ali@example.org", "0^0", 200, "0 0"},                  // the client may drop its flags
+        {"", newTel, "ali@example.org", "1^1", 200, "1 0"},                    // a new number nobody proved
+        {"INSERT INTO outbox (kind,order_id,recipient,template,body,created_unix) VALUES"
+         " ('sms','ABCD1234','09351112233','verify_tel','1',UNIX_TIMESTAMP()-100)", newTel, "ali@example.org", "1^1", 200, "1 1"},
+        {"INSERT INTO outbox (kind,order_id,recipient,template,body,created_unix) VALUES"
+         " ('sms','ABCD1234','09351112233','verify_tel','1',UNIX_TIMESTAMP()-1000)", newTel, "ali@example.org", "1^1", 200, "1 0"},
+        {"INSERT INTO outbox (kind,order_id,recipient,template,body,created_unix) VALUES"
+         " ('sms','WXYZ5678','09351112233','verify_tel','1',UNIX_TIMESTAMP()-100)", newTel, "ali@example.org", "1^1", 200, "1 0"},
+        {"INSERT INTO outbox (kind,order_id,recipient,template,body,created_unix) VALUES"
+         " ('sms','ABCD1234','09359999999','verify_tel','1',UNIX_TIMESTAMP()-100)", newTel, "ali@example.org", "1^1", 200, "1 0"},
+        {"", kUserTel, "bob@example.org", "1^1", 200, "0 1"},                  // a new address is not proven here
+        {"UPDATE accounts SET email_verified='0' WHERE order_id='ABCD1234'", kUserTel, "ali@example.org", "1^1", 200, "0 1"},
+        {"UPDATE accounts SET phone_verified='0' WHERE order_id='ABCD1234'", kUserTel, "ali@example.org", "1^1", 200, "1 0"},
+        {"", QStringLiteral("0912123456"), "ali@example.org", "1^1", 400, nullptr},
+        {"", QStringLiteral("09121234567\n"), "ali@example.org", "1^1", 400, nullptr},
+        {"", kUserTel, "ali@example.org\r\nBcc: x@evil.net", "1^1", 400, nullptr},
+        {"", kUserTel, "ali@example.org,x@evil.net", "1^1", 400, nullptr},
+    };
+    for (const Case &c : cases) {
+        rootExec("DELETE FROM outbox; UPDATE accounts SET tel='09121234567', email='ali@example.org', "
+                 "phone_verified='1', email_verified='1' WHERE order_id='ABCD1234';");
+        if (*c.setup)
+            rootExec(c.setup);
+        const QStringList before = accountRow(kUser);
+        const QString vals = QStringLiteral("Ali^Rezaei^%1^%2^%3^%4").arg(c.tel, QString::fromUtf8(c.email), kUser, QLatin1String(c.flags));
+        const CurlReply r = modify(kUser, Statements::AccountsSave, names, vals);
+        const std::string label = std::string(c.setup).substr(0, 70) + " | " + vals.toStdString();
+        ASSERT_EQ(r.status, c.status) << label << ": " << r.body.toStdString();
+        const QStringList after = accountRow(kUser);
+        if (c.status != 200) {
+            EXPECT_EQ(after, before) << label;
+            EXPECT_TRUE(errorOf(r).contains(QStringLiteral("tel must be")) || errorOf(r).contains(QStringLiteral("email must be")))
+                << r.body.toStdString();
+            continue;
+        }
+        EXPECT_EQ(after.value(0), c.tel) << label;
+        // The stored flags as "email_verified phone_verified".
+        EXPECT_EQ(after.value(3) + QLatin1Char(' ') + after.value(2), QLatin1String(c.stored)) << label;
+    }
+}
+
+TEST_F(ServerIntegration, OnlyAVerifiedNumberOrAddressGetsSimpleMessages)
+{
+    const QString victim = QStringLiteral("09350001122");
+    const QString verifyNames = QStringLiteral("phone_verified^tel^order_id");
+    // The attack: store someone else's number as proven, then message it.
+    const CurlReply save = modify(kUser, Statements::AccountsSave,
+                                  QStringLiteral("name^family^tel^email^order_id^email_verified^phone_verified"),
+                                  QStringLiteral("A^B^%1^victim@example.net^%2^1^1").arg(victim, kUser));
+    ASSERT_EQ(save.status, 200) << save.body.toStdString();
+    EXPECT_EQ(accountRow(kUser), QStringList({victim, QStringLiteral("victim@example.net"), QStringLiteral("0"), QStringLiteral("0")}));
+    const CurlReply toVictim = sms(kUser, "simple", victim);
+    EXPECT_EQ(toVictim.status, 403);
+    EXPECT_TRUE(errorOf(toVictim).contains(QStringLiteral("proven"))) << toVictim.body.toStdString();
+    EXPECT_EQ(email(kUser, QStringLiteral("victim@example.net"), QStringLiteral("s")).status, 403);
+    EXPECT_EQ(modify(kUser, Statements::AccountsVerifyPhone, verifyNames, QStringLiteral("1^%1^%2").arg(victim, kUser)).status, 200);
+    EXPECT_EQ(accountRow(kUser).value(2), QStringLiteral("0")) << "no code was sent to that number";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from outbox where template='simple' or kind='email'")), 0);
+
+    // The real way: a code goes to the new number, then the number is stored as proven.
+    const QString mine = QStringLiteral("09127778899");
+    ASSERT_EQ(sms(kUser, "verify_tel", mine).status, 200);
+    EXPECT_EQ(modify(kUser, Statements::AccountsVerifyPhone, verifyNames, QStringLiteral("1^%1^%2").arg(mine, kUser)).status, 200);
+    EXPECT_EQ(accountRow(kUser).mid(0, 1) + accountRow(kUser).mid(2, 1), QStringList({mine, QStringLiteral("1")}));
+    EXPECT_EQ(sms(kUser, "simple", mine).status, 200);
+    EXPECT_EQ(sms(kUser, "simple", victim).status, 403);
+    // The other user's number was never proven: no simple SMS to it either.
+    EXPECT_EQ(sms(kOtherUser, "simple", QStringLiteral("09359876543")).status, 403);
+    // Bad numbers for the phone-only update.
+    const CurlReply bad = modify(kUser, Statements::AccountsVerifyPhone, verifyNames, QStringLiteral("1^0912-777889^%1").arg(kUser));
+    EXPECT_EQ(bad.status, 400);
+    EXPECT_TRUE(errorOf(bad).contains(QStringLiteral("tel must be"))) << bad.body.toStdString();
+
+    // E-mail: the support address always; the user's own only while proven.
+    rootExec("UPDATE accounts SET email='ali@example.org', email_verified='1' WHERE order_id='ABCD1234';");
+    EXPECT_EQ(email(kUser, QStringLiteral("ali@example.org"), QStringLiteral("s")).status, 200);
+    EXPECT_EQ(email(kOtherUser, QStringLiteral("sara@example.org"), QStringLiteral("s")).status, 403);
+    EXPECT_EQ(email(kOtherUser, QStringLiteral("support@example.org"), QStringLiteral("s")).status, 200);
+    const CurlReply header = email(kUser, QStringLiteral("support@example.org"), QStringLiteral("Hi\r\nBcc: x@evil.net"));
+    EXPECT_EQ(header.status, 400);
+    EXPECT_TRUE(errorOf(header).contains(QStringLiteral("subject"))) << header.body.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from outbox where kind='email'")), 2);
+}
+
 TEST_F(ServerIntegration, FailedCodesAreSlowedDownPerAddress)
 {
     // curl from its own loopback address, so that only that address is throttled.
@@ -487,6 +642,17 @@ TEST_F(ServerIntegration, FailedCodesAreSlowedDownPerAddress)
     EXPECT_EQ(from("127.0.0.9", QStringLiteral("GUESS009")), 429);
     EXPECT_EQ(from("127.0.0.9", kUser), 429) << "even the right code waits";
     EXPECT_EQ(from("127.0.0.1", kUser), 200) << "other addresses are not affected";
+}
+
+TEST_F(ServerIntegration, ASuccessDoesNotForgiveEarlierFailures)
+{
+    // max_failures is 3: two guesses, a valid code, a third guess.
+    const QJsonArray params{Statements::AccountsByCode, "order_id", kUser, "", "", "", "", "", "", "", "", "", ""};
+    EXPECT_EQ(post("GetTable", QStringLiteral("GUESS001"), params, "127.0.0.10").status, 401);
+    EXPECT_EQ(post("GetTable", QStringLiteral("GUESS002"), params, "127.0.0.10").status, 401);
+    EXPECT_EQ(post("GetTable", kUser, params, "127.0.0.10").status, 200);
+    EXPECT_EQ(post("GetTable", QStringLiteral("GUESS003"), params, "127.0.0.10").status, 401);
+    EXPECT_EQ(post("GetTable", kUser, params, "127.0.0.10").status, 429) << "three failures within the window";
 }
 
 TEST_F(ServerIntegration, DatabaseGoingAwayAndComingBack)
@@ -568,7 +734,16 @@ TEST_F(ServerIntegration, EveryCatalogStatementRunsOnTheSchema)
                 continue;
             names.append(name);
             const bool numeric = s.numericParams.contains(name, Qt::CaseInsensitive);
-            vals.append(name.compare(s.ownerParam, Qt::CaseInsensitive) == 0 ? kUser : numeric ? QStringLiteral("1") : QStringLiteral("0"));
+            // Values that the write rules accept where they check one.
+            static const QHash<QString, QString> ruled = {
+                {QStringLiteral("order_id2"), QStringLiteral("00000000")}, {QStringLiteral("to_name"), QStringLiteral("Quarvel")},
+                {QStringLiteral("tel"), kUserTel}, {QStringLiteral("email"), QStringLiteral("ali@example.org")}};
+            if (name.compare(s.ownerParam, Qt::CaseInsensitive) == 0)
+                vals.append(kUser);
+            else if (s.write && ruled.contains(name.toLower()))
+                vals.append(ruled.value(name.toLower()));
+            else
+                vals.append(numeric ? QStringLiteral("1") : QStringLiteral("0"));
         }
         const QString failure = failureOf([&] {
             if (s.write) {

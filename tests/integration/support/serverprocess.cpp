@@ -94,6 +94,10 @@ bool ServerProcess::start(QString *error)
                .arg(m_options.port)
                .arg(m_options.threads)
                .arg(m_options.maxRequestBytes);
+    if (m_options.maxConnectionsPerAddress > 0)
+        ini += QStringLiteral("max_connections_per_address=%1\n").arg(m_options.maxConnectionsPerAddress);
+    if (m_options.requestDeadlineMs > 0)
+        ini += QStringLiteral("request_deadline_ms=%1\n").arg(m_options.requestDeadlineMs);
     ini += QStringLiteral("[database]\nhost=%1\nport=%2\nsocket=%3\nuser=%4\npassword=%5\nname=%6\npool_size=%7\n"
                           "connect_timeout_s=2\n")
                .arg(db.host)

@@ -24,6 +24,8 @@ public:
         int maxRequestBytes = 1 << 20;
         int poolSize = 4;
         int threads = 8;                // worker threads per address
+        int maxConnectionsPerAddress = 0; // 0: the server's default
+        int requestDeadlineMs = 0;      // 0: the server's default
         // The company-data service; off unless restCertFile is set.
         QString restCertFile;
         QString restKeyFile;
@@ -48,6 +50,7 @@ public:
     bool isRunning() const;
 
     int port() const { return m_options.port; }
+    pid_t pid() const { return m_pid; }
     int restPort() const { return m_options.restPort; }
     QString settingsFile() const;
     QString log() const; // what the server wrote so far

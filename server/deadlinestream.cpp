@@ -1,0 +1,151 @@
+#include "server/deadlinestream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+DeadlineStream::DeadlineStream(int fd, int stopFd, std::string peer, int peerPort, int readTimeoutMs,
+                               int writeTimeoutMs)
+    : m_fd(fd),
+      m_stopFd(stopFd),
+      m_peer(std::move(peer)),
+      m_peerPort(peerPort),
+      m_readTimeoutMs(readTimeoutMs),
+      m_writeTimeoutMs(writeTimeoutMs)
+{
+}
+
+DeadlineStream::Wait DeadlineStream::waitFor(short events, int timeoutMs, bool watchStop) const
+{
+    pollfd fds[2] = {{m_fd, events, 0}, {m_stopFd, POLLIN, 0}};
+    const nfds_t count = watchStop && m_stopFd >= 0 ? 2 : 1;
+    for (;;) {
+        const int n = ::poll(fds, count, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Wait::Failed;
+        if (n == 0)
+            return Wait::TimedOut;
+        if (count == 2 && fds[1].revents != 0)
+            return Wait::Failed;
+        if (fds[0].revents & events)
+            return Wait::Ready;
+        // A hang-up is read as the end of the stream.
+        if ((fds[0].revents & POLLHUP) && events == POLLIN)
+            return Wait::Ready;
+        return Wait::Failed;
+    }
+}
+
+bool DeadlineStream::waitForRequest(int timeoutMs)
+{
+    m_deadline = Clock::time_point::max();
+    if (m_begin < m_end)
+        return true;
+    return waitFor(POLLIN, timeoutMs, true) == Wait::Ready;
+}
+
+void DeadlineStream::startRequest(Clock::time_point begun, int deadlineMs)
+{
+    m_deadline = begun + std::chrono::milliseconds(deadlineMs);
+    m_cutOff = false;
+    m_wrote = false;
+}
+
+bool DeadlineStream::is_readable() const
+{
+    if (m_begin < m_end)
+        return true;
+    int waitMs = m_readTimeoutMs;
+    bool untilDeadline = false;
+    if (m_deadline != Clock::time_point::max()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+        if (left <= waitMs) {
+            waitMs = int(std::max<long long>(left, 0));
+            untilDeadline = true;
+        }
+    }
+    const Wait w = waitFor(POLLIN, waitMs, true);
+    if (w == Wait::TimedOut && untilDeadline)
+        m_cutOff = true;
+    return w == Wait::Ready;
+}
+
+bool DeadlineStream::is_writable() const
+{
+    return waitFor(POLLOUT, m_writeTimeoutMs, false) == Wait::Ready;
+}
+
+ssize_t DeadlineStream::read(char *ptr, size_t size)
+{
+    if (m_begin == m_end) {
+        if (!is_readable())
+            return -1;
+        ssize_t n;
+        do {
+            n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // poll() saw data that is gone: wait once more within the limits.
+            if (!is_readable())
+                return -1;
+            n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
+        }
+        if (n <= 0)
+            return n;
+        m_begin = 0;
+        m_end = size_t(n);
+    }
+    const size_t take = std::min(size, m_end - m_begin);
+    std::memcpy(ptr, m_buffer.data() + m_begin, take);
+    m_begin += take;
+    return ssize_t(take);
+}
+
+ssize_t DeadlineStream::write(const char *ptr, size_t size)
+{
+    for (;;) {
+        if (!is_writable())
+            return -1;
+        const ssize_t n = ::send(m_fd, ptr, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0) {
+            m_wrote = true;
+            return n;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return -1;
+    }
+}
+
+void DeadlineStream::get_remote_ip_and_port(std::string &ip, int &port) const
+{
+    ip = m_peer;
+    port = m_peerPort;
+}
+
+void DeadlineStream::get_local_ip_and_port(std::string &ip, int &port) const
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof(addr);
+    ip.clear();
+    port = 0;
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto *a = reinterpret_cast<const sockaddr_in *>(&addr);
+        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof(text));
+        port = ntohs(a->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto *a = reinterpret_cast<const sockaddr_in6 *>(&addr);
+        ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof(text));
+        port = ntohs(a->sin6_port);
+    }
+    ip = text;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QtGlobal>
+
+#include <array>
+#include <chrono>
+#include <string>
+
+// One accepted connection as an httplib stream: buffered reads, a read and a
+// write time-out per wait, and a total deadline for the request being read, so
+// that a client sending its headers or body a byte at a time is dropped once the
+// deadline passes. A second descriptor (readable when the server stops) ends
+// every wait for a request.
+class DeadlineStream final : public httplib::Stream
+{
+public:
+    DeadlineStream(int fd, int stopFd, std::string peer, int peerPort, int readTimeoutMs, int writeTimeoutMs);
+    Q_DISABLE_COPY_MOVE(DeadlineStream)
+
+    // Waits up to `timeoutMs` for the first byte of the next request; false on
+    // time-out, a closed connection or the server stopping.
+    bool waitForRequest(int timeoutMs);
+    using Clock = std::chrono::steady_clock;
+
+    // Starts the deadline for reading one request that began at `begun`: once it
+    // has passed, a read that would have to wait for more bytes fails.
+    void startRequest(Clock::time_point begun, int deadlineMs);
+    // True when a read of the current request failed because its deadline passed.
+    bool cutOff() const { return m_cutOff; }
+    // True when some of a reply was written since startRequest().
+    bool wroteSinceStart() const { return m_wrote; }
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char *ptr, size_t size) override;
+    ssize_t write(const char *ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string &ip, int &port) const override;
+    void get_local_ip_and_port(std::string &ip, int &port) const override;
+    socket_t socket() const override { return m_fd; }
+
+private:
+    enum class Wait { Ready, TimedOut, Failed };
+    // Polls the connection for `events` up to `timeoutMs` (-1: no limit);
+    // `watchStop` also ends the wait when the server stops.
+    Wait waitFor(short events, int timeoutMs, bool watchStop) const;
+
+    int m_fd;
+    int m_stopFd;
+    std::string m_peer;
+    int m_peerPort;
+    int m_readTimeoutMs;
+    int m_writeTimeoutMs;
+    Clock::time_point m_deadline = Clock::time_point::max();
+    std::array<char, 8192> m_buffer{};
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    mutable bool m_cutOff = false;
+    bool m_wrote = false;
+};

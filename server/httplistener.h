@@ -1,0 +1,101 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+// One listening address of an httplib server, with the limits a public server
+// keeps: a listen backlog of its own, a cap on the connections one client
+// address holds, and a total deadline for each request's headers and body.
+// Requests are parsed and routed by httplib (the handlers are set on this object
+// as on any httplib::Server); accepting and the worker threads are ours.
+class HttpListener final : public httplib::Server
+{
+public:
+    struct Limits
+    {
+        int threads = 8;                  // workers; an open connection holds one
+        int backlog = 1024;               // connections the kernel keeps waiting for accept()
+        int maxConnectionsPerAddress = 32;
+        int requestDeadlineMs = 10000;    // from a request's first byte to its last
+        int readTimeoutMs = 30000;        // one wait for more bytes
+        int writeTimeoutMs = 30000;
+        int keepAliveTimeoutMs = 15000;   // an idle connection is closed after this
+        int keepAliveMaxRequests = 10000;
+    };
+    // A connection ended without a reply: 503 for one over the address's cap
+    // (refused at once), 408 for a request whose deadline passed before any of
+    // it could be answered.
+    using DropObserver = std::function<void(const std::string &peer, int status)>;
+
+    explicit HttpListener(const Limits &limits);
+    ~HttpListener() override;
+    Q_DISABLE_COPY_MOVE(HttpListener)
+
+    // The JSON of the 503 reply to a connection over the cap.
+    void setRefusalBody(const std::string &json) { m_refusalBody = json; }
+    void setDropObserver(DropObserver observer) { m_onDrop = std::move(observer); }
+
+    // Binds and listens; false with the reason when the address cannot be used.
+    bool bindAndListen(const std::string &host, int port, std::string *error);
+    // Starts accepting and the workers.
+    void start();
+    // Stops accepting, ends idle connections, lets running requests finish and
+    // joins every thread.
+    void shutdown();
+
+    // True inside an error handler when the request being answered was cut off
+    // by its deadline (httplib then answers 400; the handler may say 408).
+    static bool currentRequestCutOff();
+
+    // Connections from `address` open now (tests and the log).
+    int openFrom(const std::string &address) const;
+
+private:
+    struct Accepted
+    {
+        int fd;
+        std::string peer;
+        int port;
+    };
+    struct Lingering
+    {
+        int fd;
+        std::chrono::steady_clock::time_point until;
+    };
+
+    void acceptLoop();
+    void workerLoop();
+    void serve(const Accepted &conn);
+    void refuse(int fd);
+    void drainLingering(const std::vector<int> &readable);
+    bool admit(const std::string &peer);
+    void release(const std::string &peer);
+
+    Limits m_limits;
+    std::string m_refusalBody;
+    DropObserver m_onDrop;
+    int m_listenFd = -1;
+    int m_stopFd = -1;
+    std::thread m_acceptThread;
+    std::vector<std::thread> m_workers;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueReady;
+    std::deque<Accepted> m_queue;
+    bool m_stopping = false;
+
+    mutable std::mutex m_countMutex;
+    std::unordered_map<std::string, int> m_open;
+    std::vector<Lingering> m_lingering; // accept thread only
+};
