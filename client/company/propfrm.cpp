@@ -293,7 +293,9 @@ bool TpropFrm::quarterlyCheck()
 {
     if (!DmServer)
         return false;
-    runChainQuery(DmServer->SeasonSqlServerMethod, DmServer->SeasonClientDataSet, Statements::SeasonQuarterCheck,
+    // The quarterly-growth window's own rows (years after 1395), so that a
+    // company that passes has something to draw.
+    runChainQuery(DmServer->SeasonSqlServerMethod, DmServer->SeasonClientDataSet, Statements::SeasonProfitSince1396,
                   {{QStringLiteral("namad"), symbol()}, {QStringLiteral("net_benefit"), QString()}});
     if (DmServer->SeasonClientDataSet.RecordCount() > 0)
         return true;

@@ -146,7 +146,7 @@ void TDmServer::declareFields()
             {str("namad", 31), str("year", 5), str("period", 3), str("value", 16), str("net_benefit", 16),
              str("TTM", 16), calc("label", FieldType::String, 60), integer("id"), str("CANSLIM", 11),
              calc("int_CANSLIM", FieldType::Integer), integer("pub_intDate"), str("pub_date_per", 20),
-             calc("period_calc", FieldType::String, 20), calc("int_TTM", FieldType::LargeInt),
+             calc("period_calc", FieldType::String, 20), icalc("int_TTM", FieldType::LargeInt),
              str("end_to_date", 12), str("end_to_dateInt", 11)});
 
     declare(Trade2ClientDataSet,

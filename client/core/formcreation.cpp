@@ -1,7 +1,9 @@
 #include "client/core/formcreation.h"
 
+#include "client/company/canslimfrm.h"
 #include "client/company/companiesfrm.h"
 #include "client/company/propfrm.h"
+#include "client/company/ttmfrm.h"
 #include "client/core/disconnectfrm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
@@ -40,7 +42,7 @@ const FormEntry kForms[] = {
     {"disconnectFrm", [] () -> QObject * { return disconnectFrm = new TdisconnectFrm(mainFrm); }},
     {"InsIndFrm", nullptr},
     {"propFrm", [] () -> QObject * { return propFrm = new TpropFrm(mainFrm); }},
-    {"canslimFrm", nullptr},
+    {"canslimFrm", [] () -> QObject * { return canslimFrm = new TcanslimFrm(mainFrm); }},
     {"pdfViewerFrm", nullptr},
     {"chartViewerFrm", nullptr},
     {"msgFrm", nullptr},
@@ -62,7 +64,7 @@ const FormEntry kForms[] = {
          DmServer->DataModuleCreate();
          return DmServer;
      }},
-    {"ttmFrm", nullptr},
+    {"ttmFrm", [] () -> QObject * { return ttmFrm = new TttmFrm(mainFrm); }},
     {"aboutFrm", nullptr},
     {"tseChartFrm", nullptr},
     {"NAVFrm", nullptr},

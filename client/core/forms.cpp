@@ -19,6 +19,7 @@ TInsIndFrm *InsIndFrm = nullptr;
 TNAVFrm *NAVFrm = nullptr;
 TmajmaFrm *majmaFrm = nullptr;
 TcanslimFrm *canslimFrm = nullptr;
+TttmFrm *ttmFrm = nullptr;
 
 void resetFormVariables()
 {
@@ -41,6 +42,7 @@ void resetFormVariables()
     NAVFrm = nullptr;
     majmaFrm = nullptr;
     canslimFrm = nullptr;
+    ttmFrm = nullptr;
 }
 
 void clearFormVariable(const void *object)
@@ -85,4 +87,7 @@ void clearFormVariable(const void *object)
         majmaFrm = nullptr;
     if (static_cast<const void *>(canslimFrm) == object)
         canslimFrm = nullptr;
+    if (static_cast<const void *>(ttmFrm) == object)
+        ttmFrm = nullptr;
+    ttmFrm = nullptr;
 }

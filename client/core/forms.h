@@ -25,6 +25,7 @@ class TInsIndFrm;
 class TNAVFrm;
 class TmajmaFrm;
 class TcanslimFrm;
+class TttmFrm;
 
 extern TmainFrm *mainFrm;
 extern TDmServer *DmServer;
@@ -45,6 +46,7 @@ extern TInsIndFrm *InsIndFrm;
 extern TNAVFrm *NAVFrm;
 extern TmajmaFrm *majmaFrm;
 extern TcanslimFrm *canslimFrm;
+extern TttmFrm *ttmFrm;
 
 // Empties every form variable (after the objects are gone).
 void resetFormVariables();

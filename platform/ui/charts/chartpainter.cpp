@@ -52,8 +52,8 @@ void ChartPainter::paintBars(QPainter *painter) const
             if (!bars->hasValue(i))
                 continue;
             const QRectF r = m_chart->barRect(bars, i);
-            if (r.height() <= 0 && r.width() <= 0)
-                continue;
+            if (r.height() < 0.5)
+                continue;   // a bar of height 0 draws nothing
             const QColor c = bars->pointColor(i);
             if (bars->gradient()) {
                 QLinearGradient g(r.bottomLeft(), r.topLeft());

@@ -285,7 +285,7 @@ TEST_F(Hub, QuarterlyCheck)
     EXPECT_EQ(program.messages.last().kind, qui::MessageKind::Error);
     EXPECT_EQ(canslim.opened, 0);
     const SentQuery q = program.sent.last();
-    EXPECT_EQ(q.sql, Statements::SeasonQuarterCheck);
+    EXPECT_EQ(q.sql, Statements::SeasonProfitSince1396);
     EXPECT_EQ(q.value(QStringLiteral("namad")), QStringLiteral("فولاد"));
 
     program.setAnswer(program.dm().SeasonClientDataSet,

@@ -244,6 +244,7 @@ TEST(Chart, SavedJpegDecodesToTheChartsSizeWithItsBarColour)
     const QColor darkBlue = fromBgr(0x8B0000);
     bars->append(1, 100, QStringLiteral("1401"), darkBlue);
     bars->append(2, 150, QStringLiteral("1402"), pink);
+    bars->append(3, 0, QStringLiteral("1403"), Qt::green);
     bars->setGradient(true);
     chart->refresh();
 
@@ -256,6 +257,13 @@ TEST(Chart, SavedJpegDecodesToTheChartsSizeWithItsBarColour)
         const QPointF inside(top.x(), top.y() + 0.9 * (base - top.y()));
         EXPECT_TRUE(near(picture.pixelColor(inside.toPoint()), i == 0 ? darkBlue : pink))
             << i << " " << picture.pixelColor(inside.toPoint()).name().toStdString();
+    }
+
+    // A bar of height 0 draws nothing, not even its outline.
+    const QPointF flat = chart->pointPosition(bars, 2);
+    for (int dy = -2; dy <= 0; ++dy) {
+        const QColor c = picture.pixelColor((flat + QPointF(0, dy)).toPoint());
+        EXPECT_FALSE(near(c, Qt::green, 60) || near(c, QColor(Qt::green).darker(140), 60)) << dy;
     }
 
     QTemporaryDir dir;

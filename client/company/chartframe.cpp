@@ -1,0 +1,70 @@
+#include "client/company/chartframe.h"
+
+#include "platform/ui/hotspot.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+
+namespace chartframe {
+
+namespace {
+
+const QColor kHeaderColour(243, 201, 1);    // $01C9F3
+const QColor kStripColour(110, 1, 169);     // $A9016E
+const QColor kSymbolColour(255, 255, 225);  // the light tool-tip colour
+
+} // namespace
+
+QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    if (height > 0)
+        f->setFixedHeight(height);
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::WindowText, Qt::white);
+    f->setPalette(p);
+    return f;
+}
+
+QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close)
+{
+    QFrame *panel = band(parent, kHeaderColour, 73, "HeaderPanel");
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto *title = new QLabel(panel);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSize(16);
+    title->setFont(f);
+    title->setAlignment(Qt::AlignCenter);
+    QPalette p = title->palette();
+    p.setColor(QPalette::WindowText, kSymbolColour);
+    title->setPalette(p);
+    auto *spot = new qui::HotSpot(panel);
+    spot->setObjectName(QStringLiteral("Label5"));
+    spot->setFixedSize(48, 48);
+    spot->setAlignment(Qt::AlignCenter);
+    spot->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(32, 32));
+    spot->setHint(QStringLiteral("بستن"));
+    row->addSpacing(48);
+    row->addWidget(title, 1);
+    row->addWidget(spot);   // right to left: the left end
+    *symbol = title;
+    *close = spot;
+    return panel;
+}
+
+QFrame *strip(QWidget *parent, int height)
+{
+    return band(parent, kStripColour, height, "ToolPanel");
+}
+
+} // namespace chartframe

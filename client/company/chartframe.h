@@ -1,0 +1,24 @@
+#pragma once
+
+class QColor;
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace qui {
+class HotSpot;
+}
+
+// The parts that the company chart windows share: the header with the symbol
+// and the close hot spot, and the strip of tools beneath it.
+namespace chartframe {
+
+// The 73-pixel header: the symbol label (bold 16 point, light text, centred)
+// and the close hot spot `Label5` at its left end.
+QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close);
+// The strip of tools (purple, `height` pixels).
+QFrame *strip(QWidget *parent, int height);
+// A frame filled with a colour, white text.
+QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name);
+
+} // namespace chartframe
