@@ -6,12 +6,20 @@ namespace qchart {
 
 QList<int> thinLabels(const QList<double> &positions, const QList<double> &extents, double gap)
 {
+    return thinLabels(positions, [&extents](int i) { return extents.value(i); }, gap);
+}
+
+QList<int> thinLabels(const QList<double> &positions, const std::function<double(int)> &extent, double gap)
+{
     QList<int> kept;
     double lastEnd = 0;
     for (qsizetype i = 0; i < positions.size(); ++i) {
-        const double half = extents.value(i) / 2;
-        const double start = positions[i] - half;
-        if (!kept.isEmpty() && start < lastEnd + gap)
+        // A label's box starts at most at its position: one before the gap
+        // ends is dropped whatever its width.
+        if (!kept.isEmpty() && positions[i] < lastEnd + gap)
+            continue;
+        const double half = extent(int(i)) / 2;
+        if (!kept.isEmpty() && positions[i] - half < lastEnd + gap)
             continue;
         kept.append(int(i));
         lastEnd = positions[i] + half;

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace qchart {
 
 // Which axis labels of a row of labels are drawn: walking from the smallest
@@ -10,6 +12,9 @@ namespace qchart {
 // others are dropped whole, never truncated. Positions must be ascending.
 // Returns the indices of the kept labels.
 QList<int> thinLabels(const QList<double> &positions, const QList<double> &extents, double gap);
+// The same with each extent asked for only when its label may be kept (a
+// label that starts too close to the last kept one is dropped unmeasured).
+QList<int> thinLabels(const QList<double> &positions, const std::function<double(int)> &extent, double gap);
 
 // A round step for about `targetTicks` intervals over [lo, hi]: 1, 2 or 5
 // times a power of ten. Returns the step and widens lo and hi to multiples of it.

@@ -97,6 +97,7 @@ Chart::Chart(QWidget *parent)
     m_qt->below = new ChartPainter(this, ChartPainter::Layer::BelowLines, chart);
     m_qt->above = new ChartPainter(this, ChartPainter::Layer::AboveLines, chart);
     connect(chart, &QChart::plotAreaChanged, this, [this] {
+        m_labelBoxesValid = false;
         updateBottomLabels();
         m_qt->below->geometryChanged();
         m_qt->above->geometryChanged();
@@ -261,6 +262,7 @@ void Chart::applyColorList(const QList<SeriesColor> &list)
 void Chart::seriesChanged(bool axesToo)
 {
     m_dirty = true;
+    m_labelBoxesValid = false;
     m_axesDirty = m_axesDirty || axesToo;
     scheduleRefresh();
 }
@@ -279,6 +281,7 @@ void Chart::refresh()
     if (!m_dirty)
         return;
     m_dirty = false;
+    m_labelBoxesValid = false;
     for (size_t i = 0; i < m_series.size(); ++i)
         rebuildQtSeries(i);
     if (m_axesDirty) {
@@ -419,19 +422,20 @@ void Chart::updateBottomLabels()
     const QRectF plot = plotArea();
     const QFontMetricsF fm(m_qt->x->labelsFont());
     const bool upright = std::abs(m_qt->x->labelsAngle()) == 90;
-    QList<double> positions, extents;
+    QList<double> positions;
     QStringList texts;
     QList<double> values;
+    positions.reserve(qsizetype(byX.size()));
     for (const auto &[x, text] : byX) {
         positions.append(toChartPos({x, m_qt->yMin}).x());
-        extents.append(upright ? fm.height() : fm.horizontalAdvance(text));
         texts.append(text);
         values.append(x);
     }
     QStringList kept;
     QList<double> keptX;
     if (plot.width() > 0) {
-        for (int i : thinLabels(positions, extents, kLabelGap)) {
+        const auto extent = [&](int i) { return upright ? fm.height() : fm.horizontalAdvance(texts[i]); };
+        for (int i : thinLabels(positions, extent, kLabelGap)) {
             kept.append(texts[i]);
             keptX.append(values[i]);
         }
@@ -555,9 +559,13 @@ QRectF Chart::barRect(const Series *series, int i) const
     return QRectF(a, b).normalized();
 }
 
-QList<Chart::LabelBox> Chart::labelBoxes() const
+const QList<Chart::LabelBox> &Chart::labelBoxes() const
 {
-    QList<LabelBox> boxes;
+    if (m_labelBoxesValid)
+        return m_labelBoxes;
+    m_labelBoxesValid = true;
+    QList<LabelBox> &boxes = m_labelBoxes;
+    boxes.clear();
     for (const auto &s : m_series) {
         if (!s->isVisible() || !s->labelsVisible())
             continue;
@@ -570,10 +578,15 @@ QList<Chart::LabelBox> Chart::labelBoxes() const
             const QString text = s->labelText(i);
             if (text.isEmpty())
                 continue;
-            const QStringList lines = text.split(QLatin1Char('\n'));
+            QList<QStaticText> lines;
             double width = 0;
-            for (const QString &l : lines)
-                width = std::max(width, fm.horizontalAdvance(l));
+            for (const QString &l : text.split(QLatin1Char('\n'))) {
+                QStaticText line(l);
+                line.setTextFormat(Qt::PlainText);
+                line.prepare(QTransform(), s->labelFont());
+                width = std::max(width, line.size().width());
+                lines.append(line);
+            }
             const QSizeF size(width + 6, lines.size() * fm.height() + 2);
             const int angle = s->labelAngle();
             const QSizeF drawn = angle == 90 ? size.transposed() : size;
@@ -590,7 +603,8 @@ QList<Chart::LabelBox> Chart::labelBoxes() const
             }
             const double offset = kLabelGap + markerHalf;
             const double top = below ? anchor.y() + offset : anchor.y() - offset - drawn.height();
-            boxes.append({s.get(), i, text, size, QRectF(QPointF(anchor.x() - drawn.width() / 2, top), drawn), angle});
+            boxes.append({s.get(), i, text, size, QRectF(QPointF(anchor.x() - drawn.width() / 2, top), drawn), angle,
+                          lines});
         }
     }
     return boxes;

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QList>
 #include <QPointer>
+#include <QStaticText>
 #include <QString>
 
 #include <memory>
@@ -157,8 +158,10 @@ private:
         QSizeF size;   // unrotated
         QRectF box;    // in chart coordinates, as drawn
         int angle;
+        QList<QStaticText> lines;   // shaped once, drawn as they are
     };
-    QList<LabelBox> labelBoxes() const;
+    // Computed once per change of the series or of the plot area.
+    const QList<LabelBox> &labelBoxes() const;
     QRectF plotArea() const;
     // A value position (x, y) in the chart item's coordinates.
     QPointF toChartPos(const QPointF &value) const;
@@ -179,6 +182,8 @@ private:
     bool m_refreshQueued = false;
     bool m_inLabelUpdate = false;
     QStringList m_bottomLabels;
+    mutable QList<LabelBox> m_labelBoxes;
+    mutable bool m_labelBoxesValid = false;
 };
 
 } // namespace qchart

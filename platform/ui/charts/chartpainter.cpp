@@ -3,6 +3,7 @@
 #include "platform/ui/charts/chart.h"
 
 #include <QChart>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -123,25 +124,38 @@ void ChartPainter::paintLabels(QPainter *painter) const
 {
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     painter->setLayoutDirection(Qt::LayoutDirectionAuto);
+    painter->setPen(Qt::black);
+    const Series *fontOf = nullptr;
+    double lineHeight = 0;
     for (const Chart::LabelBox &label : m_chart->labelBoxes()) {
-        painter->save();
-        painter->setFont(label.series->labelFont());
-        QRectF frame(QPointF(0, 0), label.size);
-        if (label.angle == 90) {
+        if (label.series != fontOf) {
+            fontOf = label.series;
+            painter->setFont(fontOf->labelFont());
+            lineHeight = QFontMetricsF(fontOf->labelFont()).height();
+        }
+        const bool upright = label.angle == 90;
+        if (upright) {
+            painter->save();
             painter->translate(label.box.left(), label.box.bottom());
             painter->rotate(-90);
-        } else {
-            painter->translate(label.box.topLeft());
         }
+        // The frame's top left, in the (possibly turned) painter.
+        const QPointF origin = upright ? QPointF(0, 0) : label.box.topLeft();
         const QColor background = label.series->pointLabelBackground(label.index);
         if (background.isValid()) {
+            const QRectF frame(origin, label.size);
             painter->fillRect(frame, background);
             painter->setPen(QPen(QColor(128, 128, 128), 1));
             painter->drawRect(frame.adjusted(0, 0, -1, -1));
+            painter->setPen(Qt::black);
         }
-        painter->setPen(Qt::black);
-        painter->drawText(frame, Qt::AlignCenter, label.text);
-        painter->restore();
+        for (qsizetype k = 0; k < label.lines.size(); ++k) {
+            const QStaticText &line = label.lines[k];
+            const double x = origin.x() + (label.size.width() - line.size().width()) / 2;
+            painter->drawStaticText(QPointF(x, origin.y() + 1 + k * lineHeight), line);
+        }
+        if (upright)
+            painter->restore();
     }
 }
 

@@ -97,7 +97,7 @@ TEST(ChartAxisLabels, ThinningKeepsLabelsThatDoNotOverlap)
     EXPECT_EQ(thinLabels(crowded, widths, 4), QList<int>{0});
     // Labels of different widths: a wide one pushes the next away.
     EXPECT_EQ(thinLabels({0, 30, 60, 90}, {80, 10, 10, 10}, 4), (QList<int>{0, 2, 3}));
-    EXPECT_TRUE(thinLabels({}, {}, 4).isEmpty());
+    EXPECT_TRUE(thinLabels(QList<double>{}, QList<double>{}, 4).isEmpty());
 }
 
 TEST(ChartAxisLabels, NiceSteps)
