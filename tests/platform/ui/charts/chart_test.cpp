@@ -9,6 +9,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,12 @@ TEST(Chart, HoverFindsThePointUnderThePointer)
 
     chart->setHint(QStringLiteral("رشد: %12.5"));
     EXPECT_EQ(chart->hint(), QStringLiteral("رشد: %12.5"));
+
+    // The pointer itself: a move over the view reaches the same search.
+    QTest::mouseMove(chart->viewport(), chart->pointPosition(line, 2).toPoint());
+    EXPECT_EQ(chart->hovered(), (ChartHit{line, 2}));
+    QTest::mouseMove(chart->viewport(), QPoint(2, 2));
+    EXPECT_EQ(chart->hovered(), ChartHit{});
 }
 
 TEST(Chart, SavedJpegDecodesToTheChartsSizeWithItsBarColour)
