@@ -2,6 +2,7 @@
 
 #include "client/company/canslimfrm.h"
 #include "client/company/companiesfrm.h"
+#include "client/company/insindfrm.h"
 #include "client/company/propfrm.h"
 #include "client/company/ttmfrm.h"
 #include "client/core/disconnectfrm.h"
@@ -40,7 +41,7 @@ const FormEntry kForms[] = {
     {"oneViewFrm", nullptr},
     {"majmaFrm", nullptr},
     {"disconnectFrm", [] () -> QObject * { return disconnectFrm = new TdisconnectFrm(mainFrm); }},
-    {"InsIndFrm", nullptr},
+    {"InsIndFrm", [] () -> QObject * { return InsIndFrm = new TInsIndFrm(mainFrm); }},
     {"propFrm", [] () -> QObject * { return propFrm = new TpropFrm(mainFrm); }},
     {"canslimFrm", [] () -> QObject * { return canslimFrm = new TcanslimFrm(mainFrm); }},
     {"pdfViewerFrm", nullptr},
