@@ -2,6 +2,7 @@
 
 #include "client/company/canslimfrm.h"
 #include "client/company/companiesfrm.h"
+#include "client/company/forushfrm.h"
 #include "client/company/insindfrm.h"
 #include "client/company/propfrm.h"
 #include "client/company/ttmfrm.h"
@@ -53,7 +54,7 @@ const FormEntry kForms[] = {
     {"imgViewerFrm", nullptr},
     {"verifyFrm", nullptr},
     {"Dm", nullptr},
-    {"forushFrm", nullptr},
+    {"forushFrm", [] () -> QObject * { return forushFrm = new TforushFrm(mainFrm); }},
     {"companiesFrm", [] () -> QObject * { return companiesFrm = new TcompaniesFrm(mainFrm); }},
     {"QuarvelFrm", [] () -> QObject * { return QuarvelFrm = new TQuarvelFrm(mainFrm); }},
     {"myQuarvelFrm", [] () -> QObject * { return myQuarvelFrm = new TmyQuarvelFrm(mainFrm); }},
