@@ -4,6 +4,7 @@
 #include "client/company/companiesfrm.h"
 #include "client/company/forushfrm.h"
 #include "client/company/insindfrm.h"
+#include "client/company/navfrm.h"
 #include "client/company/propfrm.h"
 #include "client/company/ttmfrm.h"
 #include "client/core/disconnectfrm.h"
@@ -69,7 +70,7 @@ const FormEntry kForms[] = {
     {"ttmFrm", [] () -> QObject * { return ttmFrm = new TttmFrm(mainFrm); }},
     {"aboutFrm", nullptr},
     {"tseChartFrm", nullptr},
-    {"NAVFrm", nullptr},
+    {"NAVFrm", [] () -> QObject * { return NAVFrm = new TNAVFrm(mainFrm); }},
     {"TtmPriceFrm", nullptr},
     {"chartTypeFrm", nullptr},
     {"rules2Frm", nullptr},
