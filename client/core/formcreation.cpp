@@ -7,11 +7,16 @@
 #include "client/company/navfrm.h"
 #include "client/company/propfrm.h"
 #include "client/company/ttmfrm.h"
+#include "client/core/chatfrm.h"
 #include "client/core/disconnectfrm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/morechatfrm.h"
+#include "client/core/msgfrm.h"
+#include "client/core/profilefrm.h"
 #include "client/core/startfrm.h"
+#include "client/core/verifyfrm.h"
 #include "client/screening/myquarvelfrm.h"
 #include "client/screening/quarvelfrm.h"
 #include "client/screening/quarvelhistoryfrm.h"
@@ -48,12 +53,12 @@ const FormEntry kForms[] = {
     {"canslimFrm", [] () -> QObject * { return canslimFrm = new TcanslimFrm(mainFrm); }},
     {"pdfViewerFrm", nullptr},
     {"chartViewerFrm", nullptr},
-    {"msgFrm", nullptr},
-    {"chatFrm", nullptr},
-    {"moreChatFrm", nullptr}, // the splash counts from here on
+    {"msgFrm", [] () -> QObject * { return msgFrm = new TmsgFrm(mainFrm); }},
+    {"chatFrm", [] () -> QObject * { return chatFrm = new TchatFrm(mainFrm); }},
+    {"moreChatFrm", [] () -> QObject * { return moreChatFrm = new TmoreChatFrm(mainFrm); }}, // the splash counts from here on
     {"repChangesFrm", nullptr},
     {"imgViewerFrm", nullptr},
-    {"verifyFrm", nullptr},
+    {"verifyFrm", [] () -> QObject * { return verifyFrm = new TverifyFrm(mainFrm); }},
     {"Dm", nullptr},
     {"forushFrm", [] () -> QObject * { return forushFrm = new TforushFrm(mainFrm); }},
     {"companiesFrm", [] () -> QObject * { return companiesFrm = new TcompaniesFrm(mainFrm); }},
@@ -77,7 +82,7 @@ const FormEntry kForms[] = {
     {"fontFrm", nullptr},
     {"updatesFrm", nullptr},
     {"quarvelHistoryFrm", [] () -> QObject * { return quarvelHistoryFrm = new TquarvelHistoryFrm(mainFrm); }},
-    {"profileFrm", nullptr},
+    {"profileFrm", [] () -> QObject * { return profileFrm = new TprofileFrm(mainFrm); }},
     {"companyInfo3Frm", nullptr},
     {"colorsFrm", nullptr},
     {"financeRatioFrm", nullptr},

@@ -20,6 +20,11 @@ TNAVFrm *NAVFrm = nullptr;
 TmajmaFrm *majmaFrm = nullptr;
 TcanslimFrm *canslimFrm = nullptr;
 TttmFrm *ttmFrm = nullptr;
+TprofileFrm *profileFrm = nullptr;
+TverifyFrm *verifyFrm = nullptr;
+TmsgFrm *msgFrm = nullptr;
+TchatFrm *chatFrm = nullptr;
+TmoreChatFrm *moreChatFrm = nullptr;
 
 void resetFormVariables()
 {
@@ -43,6 +48,11 @@ void resetFormVariables()
     majmaFrm = nullptr;
     canslimFrm = nullptr;
     ttmFrm = nullptr;
+    profileFrm = nullptr;
+    verifyFrm = nullptr;
+    msgFrm = nullptr;
+    chatFrm = nullptr;
+    moreChatFrm = nullptr;
 }
 
 void clearFormVariable(const void *object)
@@ -90,4 +100,19 @@ void clearFormVariable(const void *object)
     if (static_cast<const void *>(ttmFrm) == object)
         ttmFrm = nullptr;
     ttmFrm = nullptr;
+    if (static_cast<const void *>(profileFrm) == object)
+        profileFrm = nullptr;
+    if (static_cast<const void *>(verifyFrm) == object)
+        verifyFrm = nullptr;
+    if (static_cast<const void *>(msgFrm) == object)
+        msgFrm = nullptr;
+    if (static_cast<const void *>(chatFrm) == object)
+        chatFrm = nullptr;
+    if (static_cast<const void *>(moreChatFrm) == object)
+        moreChatFrm = nullptr;
+    profileFrm = nullptr;
+    verifyFrm = nullptr;
+    msgFrm = nullptr;
+    chatFrm = nullptr;
+    moreChatFrm = nullptr;
 }

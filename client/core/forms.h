@@ -26,6 +26,11 @@ class TNAVFrm;
 class TmajmaFrm;
 class TcanslimFrm;
 class TttmFrm;
+class TprofileFrm;
+class TverifyFrm;
+class TmsgFrm;
+class TchatFrm;
+class TmoreChatFrm;
 
 extern TmainFrm *mainFrm;
 extern TDmServer *DmServer;
@@ -47,6 +52,11 @@ extern TNAVFrm *NAVFrm;
 extern TmajmaFrm *majmaFrm;
 extern TcanslimFrm *canslimFrm;
 extern TttmFrm *ttmFrm;
+extern TprofileFrm *profileFrm;
+extern TverifyFrm *verifyFrm;
+extern TmsgFrm *msgFrm;
+extern TchatFrm *chatFrm;
+extern TmoreChatFrm *moreChatFrm;
 
 // Empties every form variable (after the objects are gone).
 void resetFormVariables();

@@ -3,9 +3,11 @@
 // qui::showModal on its form variable (and the window's include).
 #include "client/core/mainfrm.h"
 
+#include "client/core/chatfrm.h"
 #include "client/core/coretexts.h"
 #include "client/company/companiesloop.h"
 #include "client/core/forms.h"
+#include "client/core/profilefrm.h"
 #include "client/screening/myquarvelfrm.h"
 #include "client/screening/quarvelfrm.h"
 #include "common/settings.h"
@@ -24,6 +26,7 @@ void TmainFrm::Label1Click()
 {
     if (Label1->isUnavailable())
         return;
+    qui::showModal(profileFrm);
 }
 
 // The help guide. It opens in the desktop's PDF viewer until the program has
@@ -52,8 +55,10 @@ void TmainFrm::Label4Click()
 // Support chat (TchatFrm); the reply mark is read again after it closes.
 void TmainFrm::Label5Click()
 {
-    if (Label5->isUnavailable())
+    if (Label5->isUnavailable() || !chatFrm)
         return;
+    qui::showModal(chatFrm);
+    refreshReplyMarkAfterChat();
 }
 
 // Screening (TQuarvelFrm).

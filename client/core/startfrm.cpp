@@ -7,6 +7,7 @@
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/msgfrm.h"
 #include "client/core/programexit.h"
 #include "client/core/splashform.h"
 #include "client/core/usercodestore.h"
@@ -403,6 +404,8 @@ TstartFrm::SignInResult TstartFrm::signIn(const QString &code)
     mainFrm->u_order_id = rowText(ds, "order_id");
     mainFrm->u_mail = rowText(ds, "email");
     mainFrm->u_tel = rowText(ds, "tel");
+    if (msgFrm)
+        msgFrm->fillContacts();
     for (qremote::Connection *c : connections)
         c->setUserCode(code);
     m_signedInCode = code;
