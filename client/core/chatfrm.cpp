@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTextDocument>
+#include <QTextOption>
 
 namespace {
 
@@ -78,6 +80,11 @@ TchatFrm::TchatFrm(QWidget *parent)
     memo1->setGeometry(NewMessage);
     memo1->setFrameShape(QFrame::NoFrame);
     memo1->setTabChangesFocus(true);
+    // Persian text runs from the right edge.
+    QTextOption rightToLeft = memo1->document()->defaultTextOption();
+    rightToLeft.setTextDirection(Qt::RightToLeft);
+    rightToLeft.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    memo1->document()->setDefaultTextOption(rightToLeft);
     QFont typed = memo1->font();
     typed.setPixelSize(14);
     memo1->setFont(typed);
@@ -187,15 +194,15 @@ void TchatFrm::Label2Click()
     const QString time = QDateTimeFromDateTime(now).time().toString(QStringLiteral("HH:mm:ss"));
     const bool written = writeTypedValues([&] {
         directCall(DmServer->SQLConnection1, [&](TServerMethods1Client &client) {
-        client.ModifyTableWithArray(
-            Statements::ChatInsert,
-            QStringList{QStringLiteral("order_id1"), QStringLiteral("from_name"), QStringLiteral("order_id2"),
-                        QStringLiteral("to_name"), QStringLiteral("message"), QStringLiteral("date"),
-                        QStringLiteral("time"), QStringLiteral("unix_time"), QStringLiteral("version"),
-                        QStringLiteral("viewed")},
-            QStringList{mainFrm->u_order_id, mainFrm->u_name + QLatin1Char(' ') + mainFrm->u_family,
-                        SupportTexts::StaffCode, SupportTexts::StaffName, message, GerToPersian(now), time,
-                        QString::number(DateTimeToUnix(now)), qsys::GetBuildInfoAsString(), QStringLiteral("0")});
+            client.ModifyTableWithArray(
+                Statements::ChatInsert,
+                QStringList{QStringLiteral("order_id1"), QStringLiteral("from_name"), QStringLiteral("order_id2"),
+                            QStringLiteral("to_name"), QStringLiteral("message"), QStringLiteral("date"),
+                            QStringLiteral("time"), QStringLiteral("unix_time"), QStringLiteral("version"),
+                            QStringLiteral("viewed")},
+                QStringList{mainFrm->u_order_id, mainFrm->u_name + QLatin1Char(' ') + mainFrm->u_family,
+                            SupportTexts::StaffCode, SupportTexts::StaffName, message, GerToPersian(now), time,
+                            QString::number(DateTimeToUnix(now)), qsys::GetBuildInfoAsString(), QStringLiteral("0")});
         });
     });
     if (!written)

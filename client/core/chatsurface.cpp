@@ -1,10 +1,14 @@
 #include "client/core/chatsurface.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <cmath>
 
 namespace {
 
@@ -16,14 +20,47 @@ constexpr int kRounding = 5;
 QString drawnText(const QString &text)
 {
     QString out = text;
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    out.replace(QLatin1Char('\r'), QChar::LineSeparator);
     return out;
 }
 
-int textFlags(ChatLine::Kind kind)
+// The width a bubble's text wraps at in a surface `clientWidth` wide: the
+// left half, less the margin.
+int wrapWidth(int clientWidth)
 {
-    return int(Qt::TextWordWrap | Qt::AlignTop | Qt::AlignAbsolute
-               | (kind == ChatLine::Own ? Qt::AlignRight : Qt::AlignLeft));
+    return std::max(1, clientWidth / 2 - kMargin);
+}
+
+// Word wrapping, right to left, aligned by kind; measuring and drawing use the
+// same option, so a text wraps the same in both.
+QTextOption textOption(ChatLine::Kind kind)
+{
+    QTextOption option(Qt::AlignAbsolute | Qt::AlignTop | (kind == ChatLine::Own ? Qt::AlignRight : Qt::AlignLeft));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::RightToLeft);
+    return option;
+}
+
+// The size of `text` wrapped at `width`: its widest line and its height.
+QSize measure(const QString &text, const QFont &font, int width, ChatLine::Kind kind)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(textOption(kind));
+    layout.beginLayout();
+    qreal widest = 0;
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        widest = std::max(widest, line.naturalTextWidth());
+        height += line.height();
+    }
+    layout.endLayout();
+    // A right-to-left line's trailing blank stands at its left end.
+    const qreal blank = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+    return QSize(std::min(width, int(std::ceil(widest + blank))), int(std::ceil(height)));
 }
 
 QFont surfaceFont()
@@ -71,8 +108,11 @@ protected:
             p.setPen(QPen(fillColor(kind).darker(125), 1));
             p.setBrush(fillColor(kind));
             p.drawRoundedRect(QRectF(r.adjusted(-kPadding, -kPadding, kPadding, kPadding)), kRounding, kRounding);
+            // Drawn in the box it was measured in, so that it wraps the same.
+            const int wrap = wrapWidth(width());
+            const QRectF box(kind == ChatLine::Own ? r.left() + r.width() - wrap : r.left(), r.top(), wrap, r.height());
             p.setPen(Qt::black);
-            p.drawText(r, textFlags(kind), drawnText(lines.at(i).text));
+            p.drawText(box, drawnText(lines.at(i).text), textOption(kind));
         }
     }
 };
@@ -137,15 +177,13 @@ QColor TChatSurface::fillColor(ChatLine::Kind kind)
 
 QList<QRect> TChatSurface::layout(const QList<ChatLine> &lines, int clientWidth, int firstTop, const QFont &font)
 {
-    const QFontMetrics metrics(font);
     QList<QRect> rects;
     rects.reserve(lines.size());
     int top = firstTop;
-    const int right = clientWidth / 2;
+    const int width = wrapWidth(clientWidth);
     for (const ChatLine &line : lines) {
-        const QRect box(kMargin, top, std::max(1, right - kMargin), 1 << 20);
-        const QRect measured = metrics.boundingRect(box, textFlags(line.kind), drawnText(line.text));
-        QRect r(kMargin, top, std::min(measured.width(), box.width()), measured.height());
+        const QSize size = measure(drawnText(line.text), font, width, line.kind);
+        QRect r(QPoint(kMargin, top), size);
         if (line.kind == ChatLine::Own)
             r.moveRight(clientWidth - kMargin - 1);
         rects.append(r);

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 
 void openFaqPage()
@@ -66,6 +68,11 @@ TmsgFrm::TmsgFrm(QWidget *parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(Message);
     Memo1->setTabChangesFocus(true);
+    // Persian text runs from the right edge.
+    QTextOption rightToLeft = Memo1->document()->defaultTextOption();
+    rightToLeft.setTextDirection(Qt::RightToLeft);
+    rightToLeft.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    Memo1->document()->setDefaultTextOption(rightToLeft);
     QFont text = Memo1->font();
     text.setPixelSize(14);
     for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Edit3),
@@ -128,12 +135,12 @@ void TmsgFrm::Label2Click()
     const QString date = GerToPersian(DateTimeFromQDateTime(QDateTime::currentDateTime()));
     const bool written = writeTypedValues([&] {
         directCall(DmServer->SQLConnection1, [&](TServerMethods1Client &client) {
-        client.ModifyTableWithArray(Statements::MessageInsert,
-                                    {QStringLiteral("name"), QStringLiteral("tel"), QStringLiteral("email"),
-                                     QStringLiteral("message"), QStringLiteral("date"), QStringLiteral("code"),
-                                     QStringLiteral("version"), QStringLiteral("order_id")},
-                                    {Edit1->text(), Edit2->text(), Edit3->text(), Memo1->toPlainText(), date, code,
-                                     qsys::GetBuildInfoAsString(), mainFrm->u_order_id});
+            client.ModifyTableWithArray(Statements::MessageInsert,
+                                        {QStringLiteral("name"), QStringLiteral("tel"), QStringLiteral("email"),
+                                         QStringLiteral("message"), QStringLiteral("date"), QStringLiteral("code"),
+                                         QStringLiteral("version"), QStringLiteral("order_id")},
+                                        {Edit1->text(), Edit2->text(), Edit3->text(), Memo1->toPlainText(), date, code,
+                                         qsys::GetBuildInfoAsString(), mainFrm->u_order_id});
         });
     });
     if (!written)

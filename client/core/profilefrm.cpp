@@ -106,7 +106,8 @@ TprofileFrm::TprofileFrm(QWidget *parent)
     AdvGlowButton2->setDefault(false);
     AdvGlowButton2->setToolTip(QStringLiteral("ارسال کد تایید به شماره همراه"));
     AdvGlowButton2->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1f9e8f; color: white; border: none; border-radius: 6px; font-weight: bold; }"
+        "QPushButton { background: #1f9e8f; color: white; border: none; border-radius: 6px; font-weight: bold;"
+        " font-size: 10px; padding: 0; }"
         "QPushButton:disabled { background: #c9d3dd; color: #7b8794; }"));
     AdvGlowButton2->setEnabled(false);
 
@@ -208,12 +209,13 @@ void TprofileFrm::AdvGlowButton2Click()
         phone_verified = false;
         return;
     }
-    const qui::WaitBox wait(SupportTexts::Transferring);
+    qui::WaitBox wait(SupportTexts::Transferring);
     directCall(DmServer->SQLConnection1, [&](TServerMethods1Client &client) {
         client.ModifyTableWithArray(Statements::AccountsVerifyPhone,
                                     {QStringLiteral("phone_verified"), QStringLiteral("tel"), QStringLiteral("order_id")},
                                     {QStringLiteral("1"), mobile, mainFrm->u_order_id});
     });
+    wait.release();
     qui::showInformation(SupportTexts::MobileVerifiedSaved);
     setMobilePending(false);
     phone_verified = true;
@@ -262,19 +264,20 @@ void TprofileFrm::Label2Click()
             return;
         }
     }
-    const qui::WaitBox wait(SupportTexts::Transferring);
     for (QLineEdit *e : {Edit2, Edit3, Edit5})
         e->setText(ContactRules::arabicLetters(e->text()));
     const QString emailFlag = m_emailPending ? QStringLiteral("0") : QStringLiteral("1");
     const QString phoneFlag = mobilePending() ? QStringLiteral("0") : QStringLiteral("1");
+    // The wait box goes before any message, on success and on failure.
     const bool written = writeTypedValues([&] {
+        const qui::WaitBox wait(SupportTexts::Transferring);
         directCall(DmServer->SQLConnection1, [&](TServerMethods1Client &client) {
             client.ModifyTableWithArray(Statements::AccountsSave,
-                                    {QStringLiteral("name"), QStringLiteral("family"), QStringLiteral("tel"),
-                                     QStringLiteral("email"), QStringLiteral("order_id"),
-                                     QStringLiteral("email_verified"), QStringLiteral("phone_verified")},
-                                    {Edit2->text(), Edit3->text(), Edit4->text(), Edit5->text(), mainFrm->u_order_id,
-                                     emailFlag, phoneFlag});
+                                        {QStringLiteral("name"), QStringLiteral("family"), QStringLiteral("tel"),
+                                         QStringLiteral("email"), QStringLiteral("order_id"),
+                                         QStringLiteral("email_verified"), QStringLiteral("phone_verified")},
+                                        {Edit2->text(), Edit3->text(), Edit4->text(), Edit5->text(),
+                                         mainFrm->u_order_id, emailFlag, phoneFlag});
         });
     });
     if (!written)

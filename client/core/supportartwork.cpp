@@ -51,11 +51,12 @@ void page(QPainter &p, const QSize &size, int band, const QString &title, const 
     for (int x = 0; x <= size.width(); x += 40)
         p.drawLine(x, 0, x, band);
     p.fillRect(QRect(0, band, size.width(), 3), kGold);
-    const int right = size.width() - 24;
-    text(p, QRectF(right - 600, 10, 600, band / 2 + 6), title, band >= 70 ? 26 : 20, kInk, true,
-         Qt::AlignRight | Qt::AlignVCenter);
+    // Right of the close mark in the left corner.
+    const QRectF titles(70, 10, size.width() - 70 - 24, band - 14);
+    text(p, QRectF(titles.left(), titles.top(), titles.width(), band / 2 + 2), title, band >= 70 ? 26 : 20, kInk,
+         true, Qt::AlignRight | Qt::AlignVCenter);
     if (!subtitle.isEmpty())
-        text(p, QRectF(right - 700, band / 2 + 10, 700, band / 2 - 14), subtitle, 13, kMuted, false,
+        text(p, QRectF(titles.left(), band / 2 + 12, titles.width(), band / 2 - 12), subtitle, 13, kMuted, false,
              Qt::AlignRight | Qt::AlignTop);
 }
 
@@ -138,7 +139,7 @@ void paintProfile(QPainter &p, const QSize &size)
     fieldLabel(p, Family, QStringLiteral("نام خانوادگی"));
     fieldLabel(p, Mobile, QStringLiteral("شماره همراه"));
     fieldLabel(p, Email, QStringLiteral("پست الکترونیک"));
-    text(p, QRectF(Name.left(), Email.bottom() + 12, Mobile.right() - Name.left(), 40),
+    text(p, QRectF(Name.left(), Email.bottom() + 10, Mobile.right() + 160 - Name.left(), 56),
          QStringLiteral("برای تایید شماره همراه، کد تایید را با دکمه کنار آن دریافت کنید. تا شماره همراه تایید نشود ثبت اطلاعات ممکن نیست."),
          12, kText.lighter(150), false, Qt::AlignRight | Qt::AlignTop);
     button(p, Save, QStringLiteral("ثبت اطلاعات"), kTeal);
@@ -165,8 +166,8 @@ void paintChat(QPainter &p, const QSize &size)
     page(p, size, 70, QStringLiteral("پیام به پشتیبانی"),
          QStringLiteral("پیام خود را بنویسید؛ همکاران ما حداکثر تا 24 ساعت کاری پاسخ می دهند."));
     card(p, QRectF(Conversation.adjusted(-6, -6, 6, 6)));
-    fieldTitle(p, NewMessage, QStringLiteral("پیام جدید (حداکثر 250 نویسه)"));
     card(p, QRectF(NewMessage.adjusted(-6, -6, 6, 6)));
+    fieldTitle(p, NewMessage.adjusted(0, -8, 0, 0), QStringLiteral("پیام جدید (حداکثر 250 نویسه)"));
     button(p, Send, QStringLiteral("ارسال پیام"), kTeal);
     link(p, Faq, QStringLiteral("پرسشهای متداول"));
     closeGlyph(p, Close, kInk);

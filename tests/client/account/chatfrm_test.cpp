@@ -193,7 +193,11 @@ TEST_F(ChatWindow, AMessageRoundTripsWithAStaffReplyAndTheReplyMarkFollows)
     EXPECT_LE(sent.unixTime, after + 2);
     const QDateTime when = QDateTime::fromSecsSinceEpoch(sent.unixTime, Qt::UTC);
     EXPECT_EQ(sent.date, when.date().toString(QStringLiteral("yyyy/MM/dd"), QCalendar(QCalendar::System::Jalali)));
-    EXPECT_EQ(sent.time, when.time().toString(QStringLiteral("HH:mm:ss")));
+    // The time of day is the clock's text (to the second, cut), the Unix time
+    // the clock rounded to the second.
+    EXPECT_TRUE(sent.time == when.time().toString(QStringLiteral("HH:mm:ss"))
+                || sent.time == when.addSecs(-1).time().toString(QStringLiteral("HH:mm:ss")))
+        << sent.time.toStdString() << " at " << sent.unixTime;
     // Drawn again from the server: the new message is the last bubble, the user's own.
     ASSERT_EQ(chatFrm->Memo2->lines().size(), 3);
     EXPECT_EQ(chatFrm->Memo2->lines().last(), (ChatLine{bubble(sent), ChatLine::Own}));

@@ -61,6 +61,7 @@ protected:
     {
         env = &ClientTestEnv::instance();
         clearOutbox();
+        env->database().exec(QStringLiteral("delete from message"));
         env->setSetting(QStringLiteral("Support/Recipients"), QStringLiteral("support@quarvel.example"));
         env->setSetting(QStringLiteral("Support/FromName"), QStringLiteral("Tessavar"));
         env->setSetting(QStringLiteral("Support/FromAddress"), QStringLiteral("noreply@quarvel.example"));
@@ -183,7 +184,7 @@ TEST_F(RequestWindow, TheSendChecksEachRuleInTurn)
         qsys::setConnectedOverride(c.online);
         QTest::mouseClick(msgFrm->Label2, Qt::LeftButton);
         qsys::setConnectedOverride(std::nullopt);
-        ASSERT_EQ(env->messages().count(), 1);
+        ASSERT_EQ(env->messages().count(), 1) << env->messages().texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(env->messages().last().kind, qui::MessageKind::Error);
         EXPECT_EQ(env->messages().last().text, c.message);
         EXPECT_TRUE(msgFrm->isVisible());
