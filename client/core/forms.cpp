@@ -99,7 +99,6 @@ void clearFormVariable(const void *object)
         canslimFrm = nullptr;
     if (static_cast<const void *>(ttmFrm) == object)
         ttmFrm = nullptr;
-    ttmFrm = nullptr;
     if (static_cast<const void *>(profileFrm) == object)
         profileFrm = nullptr;
     if (static_cast<const void *>(verifyFrm) == object)
@@ -110,9 +109,4 @@ void clearFormVariable(const void *object)
         chatFrm = nullptr;
     if (static_cast<const void *>(moreChatFrm) == object)
         moreChatFrm = nullptr;
-    profileFrm = nullptr;
-    verifyFrm = nullptr;
-    msgFrm = nullptr;
-    chatFrm = nullptr;
-    moreChatFrm = nullptr;
 }

@@ -215,13 +215,30 @@ void TprofileFrm::AdvGlowButton2Click()
                                     {QStringLiteral("phone_verified"), QStringLiteral("tel"), QStringLiteral("order_id")},
                                     {QStringLiteral("1"), mobile, mainFrm->u_order_id});
     });
+    const bool proven = storedAsProven(mobile);
     wait.release();
-    qui::showInformation(SupportTexts::MobileVerifiedSaved);
-    setMobilePending(false);
-    phone_verified = true;
+    // The number is on record now, proven or not.
     mainFrm->u_tel = mobile;
     main_phone = mobile;
     contactsChanged();
+    if (!proven) {
+        phone_verified = false;
+        qui::showError(SupportTexts::NotProvenByServer);
+        return;
+    }
+    qui::showInformation(SupportTexts::MobileVerifiedSaved);
+    setMobilePending(false);
+    phone_verified = true;
+}
+
+bool TprofileFrm::storedAsProven(const QString &mobile)
+{
+    qdata::DataSet &ds = DmServer->accountClientDataSet;
+    openChain(ds, DmServer->accountSqlServerMethod, Statements::AccountsByCode,
+              {{QStringLiteral("order_id"), mainFrm->u_order_id}});
+    DmServer->accountSqlServerMethod.ClearPairs();
+    ds.First();
+    return rowText(ds, "tel") == mobile && rowText(ds, "phone_verified") == QLatin1String("1");
 }
 
 void TprofileFrm::Label2Click()

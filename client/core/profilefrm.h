@@ -65,6 +65,10 @@ protected:
 
 private:
     void setMobilePending(bool pending);
+    // Reads the record again; true when it holds `mobile` as proven. The
+    // server decides the flag: it keeps a number unproven unless it sent a
+    // code to it lately (or it is the proven number on record).
+    bool storedAsProven(const QString &mobile);
     // Copies the user fields of the main window into the support request's boxes.
     void contactsChanged();
 

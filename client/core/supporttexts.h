@@ -28,6 +28,8 @@ inline const QString Transferring = QStringLiteral("در حال انتقال ا�
 inline const QString SendingSms = QStringLiteral("در حال ارسال پیامک به شماره همراه شما، لطفا اندکی صبر کنید.    ");
 inline const QString MobileVerifiedSaved = QStringLiteral("شماره همراه شما تایید و با موفقیت ثبت شد.");
 inline const QString Saved = QStringLiteral("اطلاعات با موفقیت ثبت شد.");
+// The server kept the number unproven (it sent no code to it lately).
+inline const QString NotProvenByServer = QStringLiteral("شماره همراه تایید نشد، لطفا دوباره کد تایید را دریافت و وارد کنید.");
 inline const QString WrongCode = QStringLiteral("کد وارد شده اشتباه می باشد. شماره همراه وارد شده قابل تایید نیست.");
 inline const QString TimeFailed = QStringLiteral("تماس با سرور زمانی مقدور نیست، مجددا تلاش نمایید.\r\nتاریخ دریافتی: 30/12/1899");
 inline const QString ChatSent = QStringLiteral(" پیام شما با موفقیت ثبت شده و حداکثر تا 24 ساعت کاری آینده پاسخ داده خواهد شد. ");

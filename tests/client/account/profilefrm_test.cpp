@@ -15,6 +15,7 @@
 #include "platform/ui/waitbox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -280,6 +281,44 @@ TEST_F(ProfileWindow, AFailingSmsStillOpensTheVerificationWindow)
     EXPECT_EQ(sentCode(QStringLiteral("09120000000")), QString());
     EXPECT_FALSE(profileFrm->phone_verified);
     EXPECT_FALSE(DmServer->SQLConnection1.isConnected());
+}
+
+TEST_F(ProfileWindow, TheServerKeepsANumberUnprovenThatGotNoRecentCode)
+{
+    setAccount({demoAccount().name, demoAccount().family, QStringLiteral("09120000000"),
+                QStringLiteral("demo@quarvel.example"), QStringLiteral("1"), QStringLiteral("0")});
+    const QString number = QStringLiteral("09357654321");
+    // A code went to this number long ago; this hour's quota is spent, so the
+    // new code does not go out.
+    env->database().exec(QStringLiteral("insert into outbox (kind, order_id, recipient, template, body, created_unix) "
+                                        "values ('sms', :id, :r, 'verify_tel', '111111', :t)"),
+                         {{QStringLiteral("id"), ClientTestEnv::demoUserCode()},
+                          {QStringLiteral("r"), number},
+                          {QStringLiteral("t"), QDateTime::currentSecsSinceEpoch() - 3 * 3600}});
+    fillVerificationQuota(10);
+    open();
+    type(profileFrm->Edit4, number);
+    // The user somehow has the code the program drew.
+    whenVisible(verifyFrm, [] {
+        typeText(verifyFrm->Edit1, verifyFrm->phone_verify_code);
+        QTest::mouseClick(verifyFrm->Label2, Qt::LeftButton);
+    });
+    QTest::mouseClick(profileFrm->AdvGlowButton2, Qt::LeftButton);
+    EXPECT_FALSE(verifyFrm->isVisible());
+    EXPECT_EQ(env->messages().texts(),
+              QStringList{QStringLiteral("شماره همراه تایید نشد، لطفا دوباره کد تایید را دریافت و وارد کنید.")});
+    EXPECT_EQ(env->messages().last().kind, qui::MessageKind::Error);
+    // Stored, but unproven; the window says so too.
+    EXPECT_EQ(account().tel, number);
+    EXPECT_EQ(account().phoneVerified, QStringLiteral("0"));
+    EXPECT_FALSE(profileFrm->phone_verified);
+    EXPECT_TRUE(profileFrm->mobilePending());
+    EXPECT_EQ(mainFrm->u_tel, number);
+    EXPECT_EQ(qui::activeHandle(), nullptr);
+    env->messages().clear();
+    save();
+    EXPECT_EQ(env->messages().texts(), QStringList{kVerifyFirst});
+    EXPECT_TRUE(profileFrm->isVisible());
 }
 
 TEST_F(ProfileWindow, TheVerificationButtonChecksTheNumberFirst)
