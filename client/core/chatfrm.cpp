@@ -128,6 +128,10 @@ void TchatFrm::FormShow()
     memo1->clear();
     Label4->setText(QStringLiteral("0"));
     memo1->setFocus();
+    // Nothing of an earlier showing stays when this one fails half-way.
+    m_conversation.clear();
+    Memo2->setLines({});
+    Button3->setEnabled(false);
     markRepliesRead();
     loadConversation();
 }

@@ -151,6 +151,15 @@ void TprofileFrm::FormShow()
 {
     Edit1->setText(mainFrm ? mainFrm->u_order_id : QString());
     Edit2->setFocus();
+    // Nothing of an earlier showing stays when the record cannot be read.
+    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5})
+        e->clear();
+    main_phone.clear();
+    main_email.clear();
+    phone_verified = false;
+    mail_verified = false;
+    m_emailPending = true;
+    setMobilePending(true);
     if (!DmServer || !mainFrm)
         return;
     qdata::DataSet &ds = DmServer->accountClientDataSet;

@@ -303,6 +303,22 @@ TEST_F(ChatWindow, AFailingInsertGoesOnWithTheTextKept)
     EXPECT_TRUE(chatRows().isEmpty());
 }
 
+TEST_F(ChatWindow, AShowThatFailsLeavesNoEarlierConversationBehind)
+{
+    conversationOf(3);
+    chatFrm->show();
+    ASSERT_EQ(chatFrm->Memo2->lines().size(), 3);
+    chatFrm->hide();
+    const QString code = mainFrm->u_order_id;
+    mainFrm->u_order_id = QStringLiteral("K7PQ2RTA"); // the server refuses another user's code
+    EXPECT_THROW(chatFrm->FormShow(), EServerMethodError);
+    mainFrm->u_order_id = code;
+    EXPECT_TRUE(chatFrm->Memo2->lines().isEmpty());
+    EXPECT_TRUE(chatFrm->conversation().isEmpty());
+    EXPECT_FALSE(chatFrm->Button3->isEnabled());
+    EXPECT_FALSE(DmServer->SQLConnection1.isConnected());
+}
+
 TEST_F(ChatWindow, LongMessagesScrollInsteadOfBeingCutOff)
 {
     const QString longText = QString(240, QChar(0x0628)).replace(QRegularExpression(QStringLiteral("(.{7})")), QStringLiteral("\\1 "));

@@ -527,6 +527,24 @@ TEST_F(ProfileWindow, AFailingSaveGoesOnWithTheWindowOpenAndTheMainFieldsUnchang
     EXPECT_EQ(env->messages().count(), 0);
 }
 
+TEST_F(ProfileWindow, AShowThatCannotReadTheRecordLeavesNoEarlierValuesBehind)
+{
+    profileFrm->show();
+    ASSERT_EQ(profileFrm->Edit4->text(), demoAccount().tel);
+    profileFrm->hide();
+    const QString code = mainFrm->u_order_id;
+    mainFrm->u_order_id = QStringLiteral("K7PQ2RTA"); // the server refuses another user's record
+    EXPECT_THROW(profileFrm->FormShow(), EServerMethodError);
+    mainFrm->u_order_id = code;
+    for (QLineEdit *box : {profileFrm->Edit2, profileFrm->Edit3, profileFrm->Edit4, profileFrm->Edit5})
+        EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
+    EXPECT_FALSE(profileFrm->phone_verified);
+    // Nothing can be saved from it.
+    env->messages().clear();
+    save();
+    EXPECT_EQ(env->messages().texts(), QStringList{kFill});
+}
+
 TEST_F(ProfileWindow, EscAndAltF4KeepTheWindowOpenItsCloseSpotAndCloseBoxClose)
 {
     open();
