@@ -3,11 +3,14 @@
 #include "server/datasetstreamer.h"
 #include "server/outboxpolicy.h"
 #include "server/parambinder.h"
+#include "server/tradestoreguard.h"
 #include "server/writerules.h"
 
 #include "platform/mysql/connection.h"
 #include "platform/mysql/pool.h"
 #include "platform/remote/wire.h"
+
+#include "common/pdate.h"
 
 #include <QDateTime>
 
@@ -330,14 +333,17 @@ void ServerMethods::modifyTableWithArray(Call &c)
         && !applyAccountRules(c, user, pairs))
         return;
     qmysql::Params params;
-    if (!ParamBinder::fromPairs(*s, pairs, &params, &why)) {
-        c.fail(400, QStringLiteral("ModifyTableWithArray: ") + why);
+    // Today's prices from the chart viewer run as a checked upsert.
+    const bool tradeStore = TradeStoreGuard::applies(*s);
+    if (tradeStore ? !TradeStoreGuard::bind(pairs, DateTimeFromQDateTime(QDateTime::currentDateTime()), &params, &why)
+                   : !ParamBinder::fromPairs(*s, pairs, &params, &why)) {
+        c.fail(400, tradeStore ? why : QStringLiteral("ModifyTableWithArray: ") + why);
         return;
     }
     qmysql::Error e;
     qmysql::Pool::Lease lease = m_pool.acquire(&e);
     qmysql::ExecResult result;
-    if (!lease || !lease->execute(s->text, params, &result, &e)) {
+    if (!lease || !lease->execute(tradeStore ? TradeStoreGuard::upsertText() : s->text, params, &result, &e)) {
         c.failDb(e);
         return;
     }

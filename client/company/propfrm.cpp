@@ -1,5 +1,6 @@
 #include "client/company/propfrm.h"
 
+#include "client/company/chartviewerstart.h"
 #include "client/company/prophubwindows.h"
 #include "client/company/proppicture.h"
 #include "client/company/propqueries.h"
@@ -402,7 +403,7 @@ void TpropFrm::Button4Click()
         return;
     const int result = qui::showModal(kind);
     if (result == ChartKindWebPage)
-        openWebPage(marketDataChartPage(marketDataSite(), mainFrm ? mainFrm->namad_InsCode : QString()));
+        ChartViewerStart::startForCurrentCompany(kind);
     else if (result == ChartKindPriceChart)
         openHubWindow(HubWindow::PriceChart, false);
 }

@@ -60,7 +60,7 @@ public:
     // (Button200Click also while Label2 is disabled).
     void AdvGlowButton99Click(); // close
     void Button200Click();       // at a glance
-    void Button4Click();         // chart kind: web chart page or price charts
+    void Button4Click();         // chart kind: the chart viewer or the price charts
     void Button3Click();         // profit trend
     void Button5Click();         // quarterly growth, after its check
     void Button8Click();         // monthly sales, after its check

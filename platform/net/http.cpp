@@ -83,7 +83,18 @@ HttpReply httpGet(const QString &url, const QString &user, const QString &passwo
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
 
+    struct curl_slist *headers = nullptr;
+    for (const QByteArray &header : options.headers)
+        headers = curl_slist_append(headers, header.constData());
+    if (headers)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    if (!options.userAgent.isEmpty())
+        curl_easy_setopt(h, CURLOPT_USERAGENT, options.userAgent.constData());
+    if (options.cookies)
+        curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // the cookie engine, in memory only
+
     reply.error = session.perform();
+    curl_slist_free_all(headers);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     reply.status = static_cast<int>(status);

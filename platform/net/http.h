@@ -3,6 +3,7 @@
 #include "platform/net/neterror.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace qnet {
@@ -16,6 +17,12 @@ struct HttpOptions
     QString caFile;
     bool followRedirects = true;
     int maxRedirects = 10;
+    // The User-Agent header; empty sends none.
+    QByteArray userAgent;
+    // More request headers, each "Name: value".
+    QList<QByteArray> headers;
+    // Keeps the cookies that replies set for the redirects of this request.
+    bool cookies = false;
 };
 
 struct HttpReply

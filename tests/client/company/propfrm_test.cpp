@@ -1,5 +1,6 @@
 #include "hubtestutil.h"
 
+#include "client/company/chartviewerstart.h"
 #include "client/company/propfrm.h"
 #include "client/company/prophubwindows.h"
 #include "client/company/proptradeflow.h"
@@ -471,7 +472,7 @@ TEST_F(Hub, WindowsThatAreNotBuiltDoNothing)
     EXPECT_TRUE(hub->isVisible());
 }
 
-TEST_F(Hub, ChartKindChoosesWebPageOrPriceChart)
+TEST_F(Hub, ChartKindChoosesChartViewerOrPriceChart)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("client.ini"));
@@ -485,6 +486,11 @@ TEST_F(Hub, ChartKindChoosesWebPageOrPriceChart)
     QList<QUrl> opened;
     setWebPageOpener([&opened](const QUrl &u) {
         opened.append(u);
+        return true;
+    });
+    QList<QStringList> viewers;
+    ChartViewerStart::setStarter([&viewers](const QString &, const QStringList &args) {
+        viewers.append(args);
         return true;
     });
     FakeWindow kind;
@@ -506,12 +512,15 @@ TEST_F(Hub, ChartKindChoosesWebPageOrPriceChart)
 
     EXPECT_EQ(kind.opened, 3);
     EXPECT_EQ(chart.opened, 1);
-    ASSERT_EQ(opened.size(), 3);
-    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://tse.example/Loader.aspx?ParTree=151323&i=666"));
-    EXPECT_EQ(opened[1].toString(), QStringLiteral("https://tse.example/Loader.aspx?ParTree=151311&i=666"));
-    EXPECT_TRUE(opened[2].toString().startsWith(QStringLiteral("https://codal.example/ReportList.aspx?search&Symbol=")));
-    EXPECT_EQ(QUrl::fromPercentEncoding(opened[2].query(QUrl::FullyEncoded).toUtf8()).section('&', 1, 1),
+    // The candlestick choice starts the chart viewer (the dialog has no lists here).
+    ASSERT_EQ(viewers.size(), 1);
+    EXPECT_EQ(viewers[0].first(), QStringLiteral("فولاد"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://tse.example/Loader.aspx?ParTree=151311&i=666"));
+    EXPECT_TRUE(opened[1].toString().startsWith(QStringLiteral("https://codal.example/ReportList.aspx?search&Symbol=")));
+    EXPECT_EQ(QUrl::fromPercentEncoding(opened[1].query(QUrl::FullyEncoded).toUtf8()).section('&', 1, 1),
               QStringLiteral("Symbol=فولاد"));
+    ChartViewerStart::setStarter({});
     Settings::setFile(QString());
 }
 

@@ -5,6 +5,7 @@
 #include "serverprocess.h"
 #include "testdatabase.h"
 
+#include "common/pdate.h"
 #include "common/servermethods1client.h"
 #include "common/statements.h"
 #include "common/tessavarsql.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendar>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -455,10 +458,13 @@ TEST_F(ServerIntegration, IdentityIsChecked)
               }),
               QStringLiteral("This needs a signed-in user."));
     conn.setUserCode(kUser);
+    // Today's prices are stored for today only (Qt's own Jalali calendar gives the date).
+    const QString today = QDate::currentDate().toString(u"yyyy/MM/dd", QCalendar(QCalendar::System::Jalali));
+    const QString todayNumber = QString::number(PersianToInt(today));
     client.ModifyTableWithArray(Statements::TradesStoreToday,
                                 QStringLiteral("namad^max_price^min_price^first_price^last_deal_price^date_per^intdate"),
-                                QStringLiteral("فولاد^130^110^120^125^1402/01/03^500003"));
-    EXPECT_EQ(count(QStringLiteral("select max_price from trades where intDate=500003")), 130);
+                                QStringLiteral("فولاد^130^110^120^125^%1^%2").arg(today, todayNumber));
+    EXPECT_EQ(count(QStringLiteral("select max_price from trades where intDate=") + todayNumber), 130);
 
     // SMS and e-mail recipients.
     EXPECT_FALSE(failureOf([&] { client.send_SMS(QStringLiteral("simple"), QStringLiteral("09351112233"), QStringLiteral("hi"), {}, {}); }).isEmpty());

@@ -127,6 +127,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content("late", "text/plain");
         });
+        r.Get("/cookie-set", [](const httplib::Request &, httplib::Response &res) {
+            res.set_header("Set-Cookie", "session=abc123; Path=/");
+            res.set_redirect("/echo-headers");
+        });
+        r.Get("/echo-headers", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content("agent=" + req.get_header_value("User-Agent") + "\naccept=" + req.get_header_value("Accept")
+                                + "\ncookie=" + req.get_header_value("Cookie"),
+                            "text/plain");
+        });
         other.routes().Get("/landing", [this](const httplib::Request &req, httplib::Response &res) {
             other.record(req);
             res.set_content("landed", "text/plain");
@@ -183,6 +192,22 @@ TEST_F(HttpGetTest, RedirectKeepsCredentialsOnlyOnTheSameHost)
     EXPECT_EQ(other.hits(), 1);
     EXPECT_EQ(other.lastAuthorization(), std::string());
     EXPECT_EQ(main.lastAuthorization(), basicHeader(kUser, kPassword));
+}
+
+TEST_F(HttpGetTest, SendsTheGivenHeadersAndKeepsCookiesOnlyWhenAsked)
+{
+    struct Case { bool cookies; const char *expectedCookie; };
+    const Case cases[] = {{true, "session=abc123"}, {false, ""}};
+    for (const Case &c : cases) {
+        qnet::HttpOptions options;
+        options.userAgent = "Agent/1.0 (test)";
+        options.headers = {"Accept: text/html;q=0.9"};
+        options.cookies = c.cookies;
+        const qnet::HttpReply reply = qnet::httpGet(main.url("127.0.0.1", "/cookie-set"), {}, {}, options);
+        ASSERT_TRUE(reply.ok()) << reply.error.message.toStdString();
+        const QByteArray expected = QByteArray("agent=Agent/1.0 (test)\naccept=text/html;q=0.9\ncookie=") + c.expectedCookie;
+        EXPECT_EQ(reply.body, expected) << "cookies " << c.cookies;
+    }
 }
 
 TEST_F(HttpGetTest, RedirectsCanBeRefused)
