@@ -12,6 +12,8 @@
 #include "common/pdate.h"
 #include "common/settings.h"
 #include "common/sysfuncs.h"
+#include "platform/ui/charts/chart.h"
+#include "platform/ui/charts/series.h"
 #include "platform/ui/messagebox.h"
 
 #include <QCandlestickSeries>
@@ -22,13 +24,16 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFormLayout>
+#include <QGraphicsScene>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,6 +59,7 @@ TchartViewerFrm::TchartViewerFrm(const ViewerArguments &arguments, bool startOnS
 {
     setObjectName(QStringLiteral("chartViewerFrm"));
     setWindowTitle(ViewerTexts::Caption);
+    setMinimumSize(800, 560);
     buildControls();
 }
 
@@ -119,9 +125,24 @@ void TchartViewerFrm::buildControls()
     panel->addWidget(GroupBox2);
     panel->addStretch(1);
 
-    m_chart = new QChart;
-    TMSFMXChart1 = named(new QChartView(m_chart, central), "TMSFMXChart1");
-    TMSFMXChart1->setRenderHint(QPainter::Antialiasing);
+    TMSFMXChart1 = named(new QStackedWidget(central), "TMSFMXChart1");
+    m_candleChart = new QChart;
+    CandleView = named(new QChartView(m_candleChart, TMSFMXChart1), "CandleView");
+    CandleView->setRenderHint(QPainter::Antialiasing);
+    // Hundreds of candles come and go with every build: no item index to keep.
+    CandleView->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
+    CandleView->setLayoutDirection(Qt::LeftToRight);
+    connect(m_candleChart, &QChart::plotAreaChanged, this, [this] {
+        ViewerChart::thinCandleLabels(m_candleChart);
+        ViewerChart::placeLegend(m_candleChart);
+    });
+    OhlcView = named(new qchart::Chart(TMSFMXChart1), "OhlcView");
+    OhlcView->viewport()->installEventFilter(this);
+    connect(OhlcView->qtChart(), &QChart::plotAreaChanged, this, [this] { ViewerChart::placeLegend(OhlcView->qtChart()); });
+    connect(OhlcView, &qchart::Chart::hoverChanged, this,
+            [this](qchart::Series *, int index) { updateLegend(index); });
+    TMSFMXChart1->addWidget(CandleView);
+    TMSFMXChart1->addWidget(OhlcView);
     row->addWidget(Panel1);
     row->addWidget(TMSFMXChart1, 1);
     setCentralWidget(central);
@@ -243,6 +264,11 @@ void TchartViewerFrm::todayPrices()
 
 void TchartViewerFrm::buildChart()
 {
+    buildChartFor(periodStartDay());
+}
+
+void TchartViewerFrm::buildChartFor(qint64 sinceDay)
+{
     if (m_ending)
         return;
     try {
@@ -250,24 +276,29 @@ void TchartViewerFrm::buildChart()
         if (!m_path)
             throw QuarvelError(QStringLiteral("The local database is not available in this build."));
         setProgramDecimalSeparator(QLatin1Char('.'));
-        QList<ChartPoint> points = m_path->points(m_arguments.symbol, periodStartDay(), priceKind());
+        QList<ChartPoint> points = m_path->points(m_arguments.symbol, sinceDay, priceKind());
         // The new serie replaces the old one only once all of it is read.
-        TMSFMXChart1->setUpdatesEnabled(false);
-        ViewerChart::applyLook(m_chart, m_arguments.symbol);
         m_points = std::move(points);
-        m_serie = ViewerChart::fill(m_chart, chartKind(), m_points);
-        if (auto *candles = qobject_cast<QCandlestickSeries *>(m_serie)) {
-            connect(candles, &QCandlestickSeries::clicked, this,
+        if (chartKind() == ChartKind::Candlestick) {
+            m_ohlc = nullptr;
+            OhlcView->removeAllSeries();
+            m_candles = ViewerChart::fillCandles(m_candleChart, m_arguments.symbol, m_points);
+            connect(m_candles, &QCandlestickSeries::clicked, this,
                     [this](QCandlestickSet *set) { showPoint(int(set->timestamp())); });
-            connect(candles, &QCandlestickSeries::hovered, this,
+            connect(m_candles, &QCandlestickSeries::hovered, this,
                     [this](bool on, QCandlestickSet *set) { updateLegend(on ? int(set->timestamp()) : -1); });
+            TMSFMXChart1->setCurrentWidget(CandleView);
+        } else {
+            m_candles = nullptr;
+            m_candleChart->removeAllSeries();
+            m_ohlc = ViewerChart::fillOhlc(OhlcView, m_arguments.symbol, m_points);
+            TMSFMXChart1->setCurrentWidget(OhlcView);
         }
         updateLegend(-1);
-        TMSFMXChart1->setUpdatesEnabled(true);
+        ViewerChart::placeLegend(chartKind() == ChartKind::Candlestick ? m_candleChart : OhlcView->qtChart());
         m_built = true;
         StatusBar1->clearMessage();
     } catch (const std::exception &e) {
-        TMSFMXChart1->setUpdatesEnabled(true);
         if (!m_built) {
             qui::showError(ViewerTexts::BuildFailed);
             end();
@@ -284,14 +315,36 @@ void TchartViewerFrm::Timer1Timer()
 
 void TchartViewerFrm::updateLegend(int hoveredIndex)
 {
-    if (!m_serie)
-        return;
-    const QList<QLegendMarker *> markers = m_chart->legend()->markers(m_serie);
-    if (markers.isEmpty())
-        return;
     const QString legend = ViewerChart::legendOf(chartKind());
     const int index = hoveredIndex >= 0 && hoveredIndex < m_points.size() ? hoveredIndex : int(m_points.size()) - 1;
-    markers.first()->setLabel(index < 0 ? legend : ViewerChart::legendText(legend, m_points.at(index).high));
+    const QString text = index < 0 ? legend : ViewerChart::legendText(legend, m_points.at(index).high);
+    if (m_ohlc) {
+        m_ohlc->setLegendText(text);
+    } else if (m_candles) {
+        const QList<QLegendMarker *> markers = m_candleChart->legend()->markers(m_candles);
+        if (!markers.isEmpty())
+            markers.first()->setLabel(text);
+    }
+    ViewerChart::placeLegend(m_ohlc ? OhlcView->qtChart() : m_candleChart);
+}
+
+QList<ChartPoint> TchartViewerFrm::drawnPoints() const
+{
+    return m_ohlc ? ViewerChart::pointsOf(m_ohlc) : ViewerChart::pointsOf(m_candles);
+}
+
+bool TchartViewerFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on an OHLC bar.
+    if (watched == OhlcView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && m_ohlc) {
+            const qchart::ChartHit hit = OhlcView->pointAt(mouse->position());
+            if (hit.series == m_ohlc)
+                showPoint(hit.index);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TchartViewerFrm::showPoint(int index)

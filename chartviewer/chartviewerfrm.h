@@ -9,9 +9,10 @@
 #include <memory>
 
 class ChartDataPath;
-class QAbstractSeries;
+class QCandlestickSeries;
 class QChart;
 class QChartView;
+class QStackedWidget;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -19,6 +20,11 @@ class QLabel;
 class QRadioButton;
 class QStatusBar;
 class QTimer;
+
+namespace qchart {
+class Chart;
+class OhlcSeries;
+} // namespace qchart
 
 // The chart viewer's one window: the chart of one symbol's daily prices, and
 // on the left the panel with the chart kind, the period, the price kind and,
@@ -45,14 +51,20 @@ public:
     // ends the program; a later failure keeps the chart that is drawn and
     // shows the error in the status line until a build succeeds.
     void buildChart();
+    // The same for the days strictly after day number `sinceDay`.
+    void buildChartFor(qint64 sinceDay);
     void Timer1Timer();
 
     ChartKind chartKind() const;
     PriceKind priceKind() const;
     // The day number the period list's choice starts after.
     qint64 periodStartDay() const;
-    // The serie on the chart, null before the first build.
-    QAbstractSeries *serie() const { return m_serie; }
+    // The serie on the chart: the candlesticks or the OHLC bars, whichever
+    // kind is drawn; both null before the first build.
+    QCandlestickSeries *candleSerie() const { return m_candles; }
+    qchart::OhlcSeries *ohlcSerie() const { return m_ohlc; }
+    // The points drawn, read back from the serie shown (oldest first).
+    QList<ChartPoint> drawnPoints() const;
     // Whether a chart has been built.
     bool built() const { return m_built; }
     // Whether the program was asked to end.
@@ -61,8 +73,12 @@ public:
     QString server_type;
     double internetTime = 0;
 
-    // Controls, named as the window's design names them.
-    QChartView *TMSFMXChart1;
+    // Controls, named as the window's design names them. The chart holds a
+    // candlestick view (Qt Charts) and an OHLC view (the chart layer) and
+    // shows the one of the chosen kind.
+    QStackedWidget *TMSFMXChart1;
+    QChartView *CandleView;
+    qchart::Chart *OhlcView;
     QFrame *Panel1;
     QRadioButton *RadioButton6;
     QRadioButton *RadioButton7;
@@ -82,6 +98,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -92,8 +109,9 @@ private:
     ViewerArguments m_arguments;
     std::unique_ptr<ChartDataPath> m_path;
     QList<ChartPoint> m_points;
-    QAbstractSeries *m_serie = nullptr;
-    QChart *m_chart = nullptr;
+    QCandlestickSeries *m_candles = nullptr;
+    qchart::OhlcSeries *m_ohlc = nullptr;
+    QChart *m_candleChart = nullptr;
     bool m_startOnShow;
     bool m_started = false;
     bool m_built = false;

@@ -9,6 +9,7 @@
 #include "platform/ui/waitbox.h"
 
 #include <QFont>
+#include <QScreen>
 
 int main(int argc, char **argv)
 {
@@ -29,6 +30,10 @@ int main(int argc, char **argv)
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     TchartViewerFrm window(ViewerArguments::parse(arguments));
+    // Maximised; the screen's whole work area also where no window manager
+    // maximises it.
+    if (const QScreen *screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return app.exec();
 }

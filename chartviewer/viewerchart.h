@@ -7,12 +7,21 @@
 #include <QLocale>
 #include <QString>
 
-class QAbstractSeries;
+class QCandlestickSeries;
 class QChart;
+class QScatterSeries;
+
+namespace qchart {
+class Chart;
+class OhlcSeries;
+} // namespace qchart
 
 enum class ChartKind { Ohlc, Candlestick };
 
 // The viewer's chart: its look, its one serie, and the texts of its events.
+// Candlesticks are Qt Charts' own series; OHLC bars are the chart layer's.
+// Either way a point's X is its place, oldest first from 0, and the bottom
+// axis shows the dates "yy/mm/dd" at -90 degrees.
 namespace ViewerChart {
 
 // The look's colour (dark slate grey) and the rising and falling colours.
@@ -35,15 +44,25 @@ QString clickMessage(const QString &serieLegend, const QString &xLabel, double x
 // A marker is drawn only at whole-number X values.
 bool hasMarker(double x);
 
-// Title, legend, axes, border and margins; `symbol` is the title.
-void applyLook(QChart *chart, const QString &symbol);
+// Candlesticks: the look, then one QCandlestickSeries of `points` (the
+// outline of a candle in its own fill colour) on a value axis of places
+// whose date labels are thinned to those that do not overlap. Returns the
+// serie, owned by the chart.
+QCandlestickSeries *fillCandles(QChart *chart, const QString &symbol, const QList<ChartPoint> &points);
+// Chooses the candlestick chart's date labels for its current size.
+void thinCandleLabels(QChart *chart);
 
-// Replaces the chart's series and axes with one serie of `kind` holding
-// `points` (X = 0, 1, 2... oldest first, labels at -90 degrees, major Y values
-// "%.0f"). Returns the serie, owned by the chart.
-QAbstractSeries *fill(QChart *chart, ChartKind kind, const QList<ChartPoint> &points);
+// OHLC bars on the chart layer: the look, one OHLC serie of `points`, and a
+// marker at each whole-number X. Returns the serie, owned by the chart.
+qchart::OhlcSeries *fillOhlc(qchart::Chart *chart, const QString &symbol, const QList<ChartPoint> &points);
+// Keeps the legend at the top left of the plot, 10 pixels in.
+void placeLegend(QChart *chart);
+
+// The markers' serie of an OHLC chart, null when there is none.
+QScatterSeries *ohlcMarkers(qchart::Chart *chart);
 
 // The points a serie holds, read back from it (oldest first).
-QList<ChartPoint> pointsOf(const QAbstractSeries *serie);
+QList<ChartPoint> pointsOf(QCandlestickSeries *serie);
+QList<ChartPoint> pointsOf(const qchart::OhlcSeries *serie);
 
 } // namespace ViewerChart

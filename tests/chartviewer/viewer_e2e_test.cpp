@@ -12,6 +12,8 @@
 #include "common/sysfuncs.h"
 #include "platform/mysql/connection.h"
 #include "platform/sys/connectivity.h"
+#include "platform/ui/charts/chart.h"
+#include "platform/ui/charts/series.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/waitbox.h"
 #include "privatedb.h"
@@ -31,8 +33,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScatterSeries>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -264,7 +268,7 @@ protected:
         trade(kBroken, 2, 10, 12, 9, 11, "x", "12", "9", "11");
     }
 
-    QList<ChartPoint> points(const TchartViewerFrm &w) { return ViewerChart::pointsOf(w.serie()); }
+    QList<ChartPoint> points(const TchartViewerFrm &w) { return w.drawnPoints(); }
 
     bool messageContains(const QString &part) const
     {
@@ -517,6 +521,17 @@ TEST_F(ViewerE2E, AFailedRefreshKeepsTheChartAndTheNextOneTriesAgain)
     expectPoints(points(w), before, "after the server came back");
 }
 
+TEST_F(ViewerE2E, ClosingTheWindowStopsTheRefresh)
+{
+    TchartViewerFrm w(ViewerArguments::parse(args(kPeriods, QStringLiteral("30"), QStringLiteral("no_url"), false)), false);
+    w.show();
+    w.FormShow();
+    ASSERT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.Timer1->interval(), 120000);
+    w.close(); // the close box and Alt+F4 arrive the same way
+    EXPECT_FALSE(w.Timer1->isActive());
+}
+
 TEST_F(ViewerE2E, AListChangeWhoseBuildFailsKeepsTheChart)
 {
     TchartViewerFrm w(ViewerArguments::parse(args(kBroken, QStringLiteral("30"), QStringLiteral("no_url"), false)), false);
@@ -571,13 +586,43 @@ TEST_F(ViewerE2E, FatalFailuresAtStartEndTheProgramWithTheirMessage)
 TEST_F(ViewerE2E, AClickShowsThePointsFourValues)
 {
     TchartViewerFrm w(ViewerArguments::parse(args(kKinds, QStringLiteral("30"), QStringLiteral("no_url"), false)), false);
+    w.resize(1200, 800);
+    w.show();
     w.FormShow();
     ASSERT_EQ(points(w).size(), 5);
-    auto *candles = qobject_cast<QCandlestickSeries *>(w.serie());
+    const QString expected = QStringLiteral("%1 Point at %2 with value:\r\nMax=  122\r\nMin=  92\r\nOpen= 102\r\nClose=112");
+
+    QCandlestickSeries *candles = w.candleSerie();
     ASSERT_NE(candles, nullptr);
     Q_EMIT candles->clicked(candles->sets().at(1));
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages[0].text, QStringLiteral("CandleStick Point at %1 with value:\r\nMax=  122\r\nMin=  92\r\n"
-                                                 "Open= 102\r\nClose=112")
-                                      .arg(label(4)));
+    EXPECT_EQ(m_messages[0].text, expected.arg(QStringLiteral("CandleStick"), label(4)));
+
+    // The same day on the OHLC bars, clicked where the bar is drawn.
+    w.RadioButton6->setChecked(true);
+    ASSERT_NE(w.ohlcSerie(), nullptr);
+    EXPECT_EQ(w.candleSerie(), nullptr);
+    QApplication::processEvents();
+    const QPointF at = w.OhlcView->pointPosition(w.ohlcSerie(), 1);
+    QTest::mouseClick(w.OhlcView->viewport(), Qt::LeftButton, {}, at.toPoint() + QPoint(0, 2));
+    ASSERT_EQ(m_messages.size(), 2);
+    EXPECT_EQ(m_messages[1].text, expected.arg(QStringLiteral("OHLC"), label(4)));
+}
+
+TEST_F(ViewerE2E, OhlcBarsCarryAMarkerAtEachDayAndTheLegendTheHigh)
+{
+    TchartViewerFrm w(ViewerArguments::parse(args(kKinds, QStringLiteral("30"), QStringLiteral("no_url"), false)), false);
+    w.FormShow();
+    w.RadioButton6->setChecked(true);
+    QScatterSeries *markers = ViewerChart::ohlcMarkers(w.OhlcView);
+    ASSERT_NE(markers, nullptr);
+    const QList<ChartPoint> drawn = points(w);
+    ASSERT_EQ(markers->count(), drawn.size());
+    for (int i = 0; i < markers->count(); ++i) {
+        EXPECT_EQ(markers->at(i).x(), double(i));
+        EXPECT_DOUBLE_EQ(markers->at(i).y(), drawn[i].close);
+    }
+    // The legend: the serie's text and the newest day's high in the money format.
+    EXPECT_TRUE(w.ohlcSerie()->legendText().startsWith(QStringLiteral("OHLC: ")));
+    EXPECT_TRUE(w.ohlcSerie()->legendText().contains(QStringLiteral("125")));
 }
