@@ -751,6 +751,16 @@ TEST_F(ServerIntegration, EveryCatalogStatementRunsOnTheSchema)
             else
                 vals.append(numeric ? QStringLiteral("1") : QStringLiteral("0"));
         }
+        // Today's prices are stored only as positive figures dated today.
+        if (s.name == QLatin1String("TradesStoreToday")) {
+            const QString today = QDate::currentDate().toString(u"yyyy/MM/dd", QCalendar(QCalendar::System::Jalali));
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                vals[i] = names[i] == QLatin1String("namad")      ? QStringLiteral("0")
+                          : names[i] == QLatin1String("date_per") ? today
+                          : names[i] == QLatin1String("intdate")  ? QString::number(PersianToInt(today))
+                                                                  : QStringLiteral("1");
+            }
+        }
         const QString failure = failureOf([&] {
             if (s.write) {
                 client.ModifyTableWithArray(s.text, names, vals);
