@@ -4,6 +4,7 @@
 #include "client/company/companiesfrm.h"
 #include "client/company/forushfrm.h"
 #include "client/company/insindfrm.h"
+#include "client/company/majmafrm.h"
 #include "client/company/navfrm.h"
 #include "client/company/propfrm.h"
 #include "client/company/ttmfrm.h"
@@ -18,8 +19,10 @@
 #include "client/core/startfrm.h"
 #include "client/core/verifyfrm.h"
 #include "client/screening/myquarvelfrm.h"
+#include "client/screening/myrepchangesfrm.h"
 #include "client/screening/quarvelfrm.h"
 #include "client/screening/quarvelhistoryfrm.h"
+#include "client/screening/repchangesfrm.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,9 +47,9 @@ const FormEntry kForms[] = {
          return mainFrm;
      }},
     {"com_DiffFrm", nullptr},
-    {"myRepChangesFrm", nullptr},
+    {"myRepChangesFrm", [] () -> QObject * { return myRepChangesFrm = new TmyRepChangesFrm(mainFrm); }},
     {"oneViewFrm", nullptr},
-    {"majmaFrm", nullptr},
+    {"majmaFrm", [] () -> QObject * { return majmaFrm = new TmajmaFrm(mainFrm); }},
     {"disconnectFrm", [] () -> QObject * { return disconnectFrm = new TdisconnectFrm(mainFrm); }},
     {"InsIndFrm", [] () -> QObject * { return InsIndFrm = new TInsIndFrm(mainFrm); }},
     {"propFrm", [] () -> QObject * { return propFrm = new TpropFrm(mainFrm); }},
@@ -56,7 +59,7 @@ const FormEntry kForms[] = {
     {"msgFrm", [] () -> QObject * { return msgFrm = new TmsgFrm(mainFrm); }},
     {"chatFrm", [] () -> QObject * { return chatFrm = new TchatFrm(mainFrm); }},
     {"moreChatFrm", [] () -> QObject * { return moreChatFrm = new TmoreChatFrm(mainFrm); }}, // the splash counts from here on
-    {"repChangesFrm", nullptr},
+    {"repChangesFrm", [] () -> QObject * { return repChangesFrm = new TrepChangesFrm(mainFrm); }},
     {"imgViewerFrm", nullptr},
     {"verifyFrm", [] () -> QObject * { return verifyFrm = new TverifyFrm(mainFrm); }},
     {"Dm", nullptr},

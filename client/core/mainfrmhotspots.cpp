@@ -6,15 +6,18 @@
 #include "client/core/chatfrm.h"
 #include "client/core/coretexts.h"
 #include "client/company/companiesloop.h"
+#include "client/company/majmafrm.h"
 #include "client/core/forms.h"
 #include "client/core/profilefrm.h"
 #include "client/screening/myquarvelfrm.h"
 #include "client/screening/quarvelfrm.h"
+#include "client/screening/repchangesfrm.h"
 #include "common/settings.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -93,6 +96,10 @@ void TmainFrm::Label9Click()
 // Meetings of all companies (TmajmaFrm with its company box hidden).
 void TmainFrm::Label10Click()
 {
+    if (!majmaFrm)
+        return;
+    majmaFrm->ComboBox1->setVisible(false);
+    qui::showModal(majmaFrm);
 }
 
 // Notes picture (Trules2Frm).
@@ -108,6 +115,7 @@ void TmainFrm::Label12Click()
 // Report arrivals (TrepChangesFrm).
 void TmainFrm::Label13Click()
 {
+    qui::showModal(repChangesFrm);
 }
 
 void TmainFrm::StatusBar1Click(int panel)

@@ -17,7 +17,7 @@ struct Registration
 };
 
 constexpr int kFirst = int(FilterKeyWindow::CompanyBrowser);
-constexpr int kLast = int(FilterKeyWindow::OwnReportArrivals);
+constexpr int kLast = int(FilterKeyWindow::WatchList);
 
 std::array<Registration, kLast + 1> &registry()
 {

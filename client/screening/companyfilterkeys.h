@@ -32,9 +32,11 @@ enum class FilterKeyWindow {
     Hub,                   // propFrm: mainFrm->namad_name (built in)
     TwoDateComparison,     // quarvelHistoryFrm: the selected text of AdvStringGrid1
     Screening,             // QuarvelFrm: namad of the screening dataset's current record
-    WatchList,             // myQuarvelFrm: namad of the watch-list table's current record
     ReportArrivals,        // repChangesFrm: its namadRep
+    // Before the watch list: it opens over the watch list, and its own row
+    // must decide while both show.
     OwnReportArrivals,     // myRepChangesFrm: its namadRep
+    WatchList,             // myQuarvelFrm: namad of the watch-list table's current record
 };
 
 using ShowingFn = std::function<bool()>;

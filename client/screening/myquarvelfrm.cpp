@@ -11,6 +11,7 @@
 #include "client/screening/basketrestore.h"
 #include "client/screening/companyfilterkeys.h"
 #include "client/screening/companyhandoff.h"
+#include "client/screening/myrepchangesfrm.h"
 #include "common/errors.h"
 #include "common/pdate.h"
 #include "common/statements.h"
@@ -18,6 +19,7 @@
 #include "platform/sheets/save.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/waitbox.h"
 
 #include <QApplication>
@@ -426,7 +428,9 @@ void TmyQuarvelFrm::BitBtn3Click()
 
 void TmyQuarvelFrm::BitBtn4Click()
 {
-    // The report list of the symbols has no window in this program yet.
+    if (!DmServer || !DmServer->myBasketVirTbl.Active() || DmServer->myBasketVirTbl.IsEmpty())
+        return;
+    qui::showModal(myRepChangesFrm);
 }
 
 void TmyQuarvelFrm::BitBtn5Click()

@@ -79,6 +79,11 @@ public:
     // The membership string from the list's rows.
     void rebuildNamads();
 
+    // The list's report search: the reports of the list's symbols that
+    // arrived between two Unix times (decimal texts), into the list's report
+    // window and the bottom label; the list is saved afterwards.
+    void myQuarvelUpdates(const QString &fromDate, const QString &toDate);
+
     // The start-up restore of the list from the data folder. False when the
     // list file cannot be read or written: the program cannot keep the list.
     bool restoreAtStart(const std::function<void()> &afterRead = {});

@@ -89,6 +89,9 @@ const FilterCase kFilterCases[] = {
     {"ReportArrivalsBeforeOwnList",
      {{FilterKeyWindow::ReportArrivals, "ABC"}, {FilterKeyWindow::OwnReportArrivals, "ZZ"}}, {}, false, {"ABC"}},
     {"OwnListAlone", {{FilterKeyWindow::OwnReportArrivals, "ZZ"}}, {}, false, {"ZZ"}},
+    // The list's report window opens over the watch list: its row decides.
+    {"OwnListOverWatchList", {{FilterKeyWindow::WatchList, "AB"}, {FilterKeyWindow::OwnReportArrivals, "ZZ"}}, {},
+     false, {"ZZ"}},
     {"EqualityNotInside", {{FilterKeyWindow::TwoDateComparison, "A"}}, {}, false, {}},
     {"OnlyHiddenWindowsAcceptAll", {}, {FilterKeyWindow::Screening, FilterKeyWindow::CompanyBrowser}, false,
      {"AB", "ABC", "XY", "ZZ"}},
