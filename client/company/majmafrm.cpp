@@ -186,8 +186,7 @@ TmajmaFrm::TmajmaFrm(QWidget *parent)
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
-    for (int i = 0; i < ColumnCount; ++i)
-        DBGrid1->setColumnWidth(i, kColumns[i].width);
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(16); // the icon columns are 18 pixels
     m_model->attachSelectionModel(DBGrid1->selectionModel());
 
     connect(Label5, &qui::HotSpot::clicked, this, &QDialog::close);
@@ -233,6 +232,9 @@ void TmajmaFrm::bindGrid()
     m_bound = true;
     m_model->setDataSet(ds);
     m_model->attachSelectionModel(DBGrid1->selectionModel());
+    // The columns exist once the grid has its dataset.
+    for (int i = 0; i < ColumnCount; ++i)
+        DBGrid1->setColumnWidth(i, kColumns[i].width);
     connect(ds, &qdata::DataSet::currentChanged, this, [this] { refreshMemo(); });
     connect(ds, &qdata::DataSet::dataReset, this, [this] { refreshMemo(); });
     connect(ds, &qdata::DataSet::valuesChanged, this, [this] { refreshMemo(); });

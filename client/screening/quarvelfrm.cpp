@@ -6,6 +6,7 @@
 #include "client/core/startfrm.h"
 #include "client/screening/companyfilterkeys.h"
 #include "client/screening/companyhandoff.h"
+#include "client/screening/quarvelhistoryfrm.h"
 #include "client/screening/tessavargriddelegate.h"
 #include "client/screening/tessavarheader.h"
 #include "client/screening/tessavarhotbutton.h"
@@ -18,6 +19,7 @@
 #include "platform/sheets/save.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/waitbox.h"
 
 
@@ -242,7 +244,6 @@ QWidget *TQuarvelFrm::buildTitleStrip()
     l->addWidget(new TessavarHotButton(Label11, QStringLiteral("بستن"), TessavarHotButton::Glyph::Close,
                                        TessavarHotButton::Style::Dark));
     // The two-date comparison is not part of this build.
-    Label13->setUnavailable(QStringLiteral("مقایسه Tessavar در دو تاریخ در این نسخه در دسترس نیست"));
     return strip;
 }
 
@@ -884,7 +885,10 @@ bool TQuarvelFrm::eventFilter(QObject *watched, QEvent *event)
 
 void TQuarvelFrm::Label13Click()
 {
-    // The two-date comparison window is not part of this build.
+    // The comparison runs its own queries through the screening dataset: the
+    // screening list is built again when it closes.
+    qui::showModal(quarvelHistoryFrm);
+    Button1Click();
 }
 
 void TQuarvelFrm::Label16Click()

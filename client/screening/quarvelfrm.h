@@ -104,7 +104,7 @@ public:
     void setCombobox();
     void Label10Click();       // reset
     void Label12Click();       // export
-    void Label13Click();       // two-date comparison (not part of this build)
+    void Label13Click();       // two-date comparison, then apply again
     void Label16Click();       // add the selected symbols to the watch list
     void BitBtn1Click();
     void BitBtn3Click();

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -307,6 +308,35 @@ TEST_F(MeetingsWindow, AgendaFollowsTheCurrentRowAndTitlesSort)
                   (QStringList{QStringLiteral("مجمع امروز"), QStringLiteral("مجمع پس فردا"), QStringLiteral("مجمع فردا")}));
     });
     ds().SetIndexFieldNames(QString());
+}
+
+TEST_F(MeetingsWindow, IconColumnsShowTheirPictures)
+{
+    openFromMainWindow([] {
+        QTableView *grid = majmaFrm->DBGrid1;
+        const int widths[] = {118, 77, 115, 488, 18, 18};
+        for (int c = 0; c < TmajmaFrm::ColumnCount; ++c)
+            EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
+        grid->scrollToTop();
+        QCoreApplication::processEvents();
+        const QImage image = grid->viewport()->grab().toImage();
+        // The document picture has a red band, the page picture a blue globe.
+        auto count = [&image](const QRect &r, auto test) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (test(image.pixelColor(x, y)))
+                        ++n;
+            return n;
+        };
+        auto red = [](const QColor &c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
+        auto blue = [](const QColor &c) { return c.blue() > 120 && c.red() < 60; };
+        const QRect document = grid->visualRect(majmaFrm->gridModel()->index(0, TmajmaFrm::DocumentColumn));
+        const QRect page = grid->visualRect(majmaFrm->gridModel()->index(0, TmajmaFrm::PageColumn));
+        EXPECT_GT(count(document, red), 5);
+        EXPECT_GT(count(page, blue), 5);
+        EXPECT_EQ(count(page, red), 0);
+    });
 }
 
 TEST_F(MeetingsWindow, ExportReadBackInBothFormats)
