@@ -163,6 +163,9 @@ bool ServerSettings::load(const QString &path, ServerSettings *out, QString *err
     s.restUser = r.text("rest/user", QString());
     if (!readPassword(r, path, "rest/password", "rest/password_file", &s.restPassword, error))
         return false;
+    s.restTestFaults = r.list("rest/test_faults", {});
+    s.restTestRedirectTo = r.text("rest/test_redirect_to", QString());
+    s.restTestSlowMs = r.number("rest/test_slow_ms", s.restTestSlowMs, 0, 600000);
     if (s.restEnabled && (s.restCertFile.isEmpty() || s.restKeyFile.isEmpty() || s.restUser.isEmpty()
                           || s.restPassword.isEmpty()))
         err = QStringLiteral("rest/enabled needs rest/cert_file, rest/key_file, rest/user and a password");

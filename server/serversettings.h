@@ -51,6 +51,12 @@ struct ServerSettings
     QString restKeyFile;
     QString restUser;
     QString restPassword;
+    // For tests only, never in a deployment: replies that go wrong on purpose
+    // for some instrument codes ("code:mode", see companyservice.h), where the
+    // "redirect" mode sends the client, and how long "slow" waits.
+    QStringList restTestFaults;
+    QString restTestRedirectTo;
+    int restTestSlowMs = 3000;
 
     // Reads `path`. Fails when the file is missing, a value is invalid, or the file
     // (or a password file it names) holds a password but is readable by others.

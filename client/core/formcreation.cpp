@@ -1,7 +1,9 @@
 #include "client/core/formcreation.h"
 
 #include "client/company/canslimfrm.h"
+#include "client/company/comdifffrm.h"
 #include "client/company/companiesfrm.h"
+#include "client/company/companyinfo3frm.h"
 #include "client/company/forushfrm.h"
 #include "client/company/insindfrm.h"
 #include "client/company/majmafrm.h"
@@ -46,7 +48,7 @@ const FormEntry kForms[] = {
          mainFrm->FormCreate();
          return mainFrm;
      }},
-    {"com_DiffFrm", nullptr},
+    {"com_DiffFrm", [] () -> QObject * { return com_DiffFrm = new Tcom_DiffFrm(mainFrm); }},
     {"myRepChangesFrm", [] () -> QObject * { return myRepChangesFrm = new TmyRepChangesFrm(mainFrm); }},
     {"oneViewFrm", nullptr},
     {"majmaFrm", [] () -> QObject * { return majmaFrm = new TmajmaFrm(mainFrm); }},
@@ -86,7 +88,7 @@ const FormEntry kForms[] = {
     {"updatesFrm", nullptr},
     {"quarvelHistoryFrm", [] () -> QObject * { return quarvelHistoryFrm = new TquarvelHistoryFrm(mainFrm); }},
     {"profileFrm", [] () -> QObject * { return profileFrm = new TprofileFrm(mainFrm); }},
-    {"companyInfo3Frm", nullptr},
+    {"companyInfo3Frm", [] () -> QObject * { return companyInfo3Frm = new TcompanyInfo3Frm(mainFrm); }},
     {"colorsFrm", nullptr},
     {"financeRatioFrm", nullptr},
 };

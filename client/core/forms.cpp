@@ -25,6 +25,7 @@ TverifyFrm *verifyFrm = nullptr;
 TmsgFrm *msgFrm = nullptr;
 TchatFrm *chatFrm = nullptr;
 TmoreChatFrm *moreChatFrm = nullptr;
+TcompanyInfo3Frm *companyInfo3Frm = nullptr;
 
 void resetFormVariables()
 {
@@ -53,6 +54,7 @@ void resetFormVariables()
     msgFrm = nullptr;
     chatFrm = nullptr;
     moreChatFrm = nullptr;
+    companyInfo3Frm = nullptr;
 }
 
 void clearFormVariable(const void *object)
@@ -109,4 +111,6 @@ void clearFormVariable(const void *object)
         chatFrm = nullptr;
     if (static_cast<const void *>(moreChatFrm) == object)
         moreChatFrm = nullptr;
+    if (static_cast<const void *>(companyInfo3Frm) == object)
+        companyInfo3Frm = nullptr;
 }

@@ -31,6 +31,7 @@ class TverifyFrm;
 class TmsgFrm;
 class TchatFrm;
 class TmoreChatFrm;
+class TcompanyInfo3Frm;
 
 extern TmainFrm *mainFrm;
 extern TDmServer *DmServer;
@@ -57,6 +58,7 @@ extern TverifyFrm *verifyFrm;
 extern TmsgFrm *msgFrm;
 extern TchatFrm *chatFrm;
 extern TmoreChatFrm *moreChatFrm;
+extern TcompanyInfo3Frm *companyInfo3Frm;
 
 // Empties every form variable (after the objects are gone).
 void resetFormVariables();

@@ -2,6 +2,8 @@
 
 #include "platform/net/curlsession.h"
 
+#include <QUrl>
+
 #include <curl/curl.h>
 
 namespace qnet {
@@ -29,6 +31,14 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
         state->body.clear(); // a redirect's own body is not the reply
     }
     return size * count;
+}
+
+// Scheme, host and port, with the scheme's default port filled in.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &u) { return u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
 } // namespace
@@ -77,7 +87,8 @@ HttpReply httpGet(const QString &url, const QString &user, const QString &passwo
     }
     // Credentials go to the first host only.
     curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    if (options.followRedirects) {
+    const bool followHere = options.followRedirects && !options.sameOriginRedirectsOnly;
+    if (followHere) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(qMax(0, options.maxRedirects)));
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -93,10 +104,35 @@ HttpReply httpGet(const QString &url, const QString &user, const QString &passwo
     if (options.cookies)
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // the cookie engine, in memory only
 
-    reply.error = session.perform();
-    curl_slist_free_all(headers);
+    // Same-origin redirects are followed one by one here, each target checked
+    // before the request goes out; the handle keeps the credentials.
+    const QUrl origin(url);
+    QByteArray target = urlBytes;
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    for (int hop = 0;; ++hop) {
+        reply.error = session.perform();
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (!reply.error.ok() || !options.followRedirects || followHere || status < 300 || status > 399)
+            break;
+        const char *location = nullptr;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+        if (!location)
+            break; // a 3xx without a place to go is the answer
+        const QUrl next(QString::fromUtf8(location));
+        const QString nextScheme = next.scheme().toLower();
+        if (!sameOrigin(origin, next) || (nextScheme != QLatin1String("http") && nextScheme != QLatin1String("https"))) {
+            reply.error = {NetErrorKind::Redirect, static_cast<int>(status),
+                           QStringLiteral("the server redirected the request to another host; not followed")};
+            break;
+        }
+        if (hop >= options.maxRedirects) {
+            reply.error = {NetErrorKind::Redirect, static_cast<int>(status), QStringLiteral("too many redirects")};
+            break;
+        }
+        target = location;
+        curl_easy_setopt(h, CURLOPT_URL, target.constData());
+    }
+    curl_slist_free_all(headers);
     reply.status = static_cast<int>(status);
     reply.body = std::move(state.body);
     if (reply.error.ok() && reply.status >= 400) {

@@ -23,6 +23,10 @@ struct HttpOptions
     QList<QByteArray> headers;
     // Keeps the cookies that replies set for the redirects of this request.
     bool cookies = false;
+    // Follows a redirect only to the same scheme, host and port; one that
+    // leads elsewhere ends the request with a Redirect error, before anything
+    // is sent there.
+    bool sameOriginRedirectsOnly = false;
 };
 
 struct HttpReply
@@ -36,7 +40,8 @@ struct HttpReply
 
 // GET `url` with HTTP Basic credentials sent with the first request (an empty
 // user sends none). Credentials never enter the URL and are dropped when a
-// redirect leads to another host, port or scheme. Redirects stay on HTTP(S).
+// redirect leads to another host, port or scheme (or that redirect is refused,
+// see sameOriginRedirectsOnly). Redirects stay on HTTP(S).
 HttpReply httpGet(const QString &url, const QString &user = {}, const QString &password = {},
                   const HttpOptions &options = {});
 

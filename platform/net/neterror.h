@@ -18,6 +18,7 @@ enum class NetErrorKind {
     RemoteFile,   // FTP file missing or not readable
     LocalFile,    // the target file could not be written
     Protocol,     // an answer that does not follow the protocol
+    Redirect,     // a redirect that the request's options refuse
     Cancelled,    // the progress callback asked to stop
     Other,
 };

@@ -5,12 +5,16 @@
 #include "client/core/mainfrm.h"
 #include "client/core/programexit.h"
 #include "client/core/startfrm.h"
+#include "tests/integration/support/testcertificate.h"
 
 #include <QTimer>
 #include "common/settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@ namespace {
 
 ClientTestEnv *g_env = nullptr;
 bool g_up = false;
+std::optional<ClientTestEnv::CompanyService> g_companyService;
 
 // Tears the environment down at the end of the test program, while the
 // application object still exists.
@@ -43,6 +48,31 @@ public:
 }
 
 } // namespace
+
+void ClientTestEnv::enableCompanyService(const CompanyService &service)
+{
+    g_companyService = service;
+}
+
+bool ClientTestEnv::prepareCompanyService(TestServer::Options *options, QString *error)
+{
+    qit::TestCertificate cert;
+    if (!qit::makeTestCertificate(m_temp.filePath(QStringLiteral("rest-cert")), &cert, error))
+        return false;
+    m_restCa = cert.caFile;
+    m_restPort = TestServer::freePort({QStringLiteral("127.0.0.1")});
+    m_restUser = QStringLiteral("glance");
+    m_restPassword = QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    options->alsoWaitForPort = m_restPort;
+    options->extraIni = QStringLiteral("[rest]\nenabled=1\nlisten=127.0.0.1\nport=%1\ncert_file=%2\nkey_file=%3\n"
+                                       "user=%4\npassword=%5\ntest_faults=%6\ntest_slow_ms=%7\n"
+                                       "test_redirect_to=https://127.0.0.2:%1\n")
+                            .arg(m_restPort)
+                            .arg(cert.certFile, cert.keyFile, m_restUser, m_restPassword,
+                                 g_companyService->testFaults.join(QLatin1Char(',')))
+                            .arg(g_companyService->slowMs);
+    return true;
+}
 
 ClientTestEnv &ClientTestEnv::instance()
 {
@@ -76,8 +106,10 @@ bool ClientTestEnv::setUp(QString *error)
     m_database = TestDatabase::create(error);
     if (!m_database)
         return false;
-    m_server = TestServer::start(m_database->params(), TestServer::Options(), m_temp.filePath(QStringLiteral("server")),
-                                 error);
+    TestServer::Options serverOptions;
+    if (g_companyService && !prepareCompanyService(&serverOptions, error))
+        return false;
+    m_server = TestServer::start(m_database->params(), serverOptions, m_temp.filePath(QStringLiteral("server")), error);
     if (!m_server)
         return false;
 
@@ -120,6 +152,20 @@ void ClientTestEnv::writeSettings()
     ini.setValue(QStringLiteral("Server/Port"), m_server->port());
     ini.setValue(QStringLiteral("Server/ConnectTimeoutMs"), 3000);
     ini.setValue(QStringLiteral("Server/CallTimeoutMs"), 30000);
+    if (m_restPort) {
+        const QString passwordFile = m_temp.filePath(QStringLiteral("companydata.password"));
+        QFile f(passwordFile);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            f.write(m_restPassword.toUtf8() + '\n');
+        }
+        ini.setValue(QStringLiteral("CompanyData/BaseAddress"), QStringLiteral("https://localhost:%1").arg(m_restPort));
+        ini.setValue(QStringLiteral("CompanyData/User"), m_restUser);
+        ini.setValue(QStringLiteral("CompanyData/PasswordFile"), passwordFile);
+        ini.setValue(QStringLiteral("CompanyData/CaFile"), m_restCa);
+        ini.setValue(QStringLiteral("CompanyData/ConnectTimeoutMs"), 5000);
+        ini.setValue(QStringLiteral("CompanyData/TimeoutMs"), 20000);
+    }
     ini.sync();
     Settings::setFile(m_settingsFile);
 }

@@ -5,6 +5,7 @@
 #include "testserver.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +35,24 @@
 class ClientTestEnv
 {
 public:
+    // The company-data service of quarvel-server over HTTPS, with a
+    // certificate of a throwaway test CA that the client trusts through its
+    // settings. Call before the first instance(); `testFaults` are the
+    // server's rest/test_faults entries ("code:mode"), `slowMs` its
+    // rest/test_slow_ms. The client's [CompanyData] settings point at it,
+    // with the password in a file of mode 0600.
+    struct CompanyService
+    {
+        QStringList testFaults;
+        int slowMs = 2000;
+    };
+    static void enableCompanyService(const CompanyService &service);
+    // The service's account and address (empty until it is up).
+    QString companyServiceUser() const { return m_restUser; }
+    QString companyServicePassword() const { return m_restPassword; }
+    quint16 companyServicePort() const { return m_restPort; }
+    QString companyServiceCaFile() const { return m_restCa; }
+
     static ClientTestEnv &instance();
     // True once instance() has set everything up.
     static bool isUp();
@@ -68,8 +87,14 @@ private:
     bool setUp(QString *error);
     void writeSettings();
 
+    bool prepareCompanyService(TestServer::Options *options, QString *error);
+
     QTemporaryDir m_temp;
     QString m_settingsFile;
+    QString m_restUser;
+    QString m_restPassword;
+    QString m_restCa;
+    quint16 m_restPort = 0;
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TestServer> m_server;
     MessageRecorder m_messages;

@@ -48,6 +48,7 @@ std::unique_ptr<TestServer> TestServer::start(const qmysql::ConnectParams &datab
     // Tests try wrong codes on purpose; a block would spill into later cases.
     text += QStringLiteral("[identity]\nmax_failures=1000\n");
     text += QStringLiteral("[mail]\nsupport_recipients=support@quarvel.example\n");
+    text += options.extraIni;
     ini.write(text.toUtf8());
     ini.close();
 
@@ -92,6 +93,11 @@ bool TestServer::launch(QString *error)
                 all = false;
                 break;
             }
+        }
+        if (all && m_options.alsoWaitForPort) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(m_options.listen.value(0)), m_options.alsoWaitForPort);
+            all = probe.waitForConnected(200);
         }
         if (all)
             return true;

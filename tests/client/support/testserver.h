@@ -19,6 +19,8 @@ public:
         QStringList listen = {QStringLiteral("127.0.0.1")};
         quint16 port = 0;               // 0: a port that is free on every listen address
         QString dataCurrent = QStringLiteral("1"); // what isServerUpdated reports: "1", "0" or "db"
+        QString extraIni;               // more settings, appended as they stand
+        quint16 alsoWaitForPort = 0;    // a further port to wait for (the company-data service)
     };
 
     // Starts the server on `database` and waits until it accepts connections.

@@ -123,6 +123,7 @@ protected:
             main.record(req);
             res.set_redirect(other.url("localhost", "/landing").toStdString());
         });
+        r.Get("/loop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop"); });
         r.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content("late", "text/plain");
@@ -217,6 +218,31 @@ TEST_F(HttpGetTest, RedirectsCanBeRefused)
     const qnet::HttpReply reply = qnet::httpGet(main.url("127.0.0.1", "/other-host"), kUser, kPassword, noRedirects);
     EXPECT_EQ(reply.status, 302);
     EXPECT_EQ(other.hits(), 0);
+}
+
+TEST_F(HttpGetTest, SameOriginRedirectsOnly)
+{
+    qnet::HttpOptions sameOrigin;
+    sameOrigin.sameOriginRedirectsOnly = true;
+    const qnet::HttpReply same = qnet::httpGet(main.url("127.0.0.1", "/same-host"), kUser, kPassword, sameOrigin);
+    ASSERT_TRUE(same.ok()) << same.error.message.toStdString();
+    EXPECT_TRUE(same.body.contains("\"tse\":\"7\""));
+    EXPECT_EQ(main.lastAuthorization(), basicHeader(kUser, kPassword)); // the second hop carried them too
+    EXPECT_EQ(main.lastTarget(), "/company/view?tse_code=7");
+
+    // Another port on the same address is another origin: refused before it is asked.
+    const qnet::HttpReply away = qnet::httpGet(main.url("127.0.0.1", "/other-host"), kUser, kPassword, sameOrigin);
+    EXPECT_FALSE(away.ok());
+    EXPECT_EQ(away.error.kind, qnet::NetErrorKind::Redirect);
+    EXPECT_EQ(away.status, 302);
+    EXPECT_EQ(other.hits(), 0);
+    EXPECT_FALSE(away.error.message.contains(kPassword));
+    EXPECT_FALSE(away.error.message.contains(QString::number(other.port())));
+
+    // A loop ends at the limit.
+    sameOrigin.maxRedirects = 3;
+    const qnet::HttpReply loop = qnet::httpGet(main.url("127.0.0.1", "/loop"), kUser, kPassword, sameOrigin);
+    EXPECT_EQ(loop.error.kind, qnet::NetErrorKind::Redirect);
 }
 
 TEST_F(HttpGetTest, TransportFailuresAreReported)
