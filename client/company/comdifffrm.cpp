@@ -1,5 +1,6 @@
 #include "client/company/comdifffrm.h"
 
+#include "client/company/numberdelegate.h"
 #include "client/company/comdiffgrid.h"
 #include "client/company/comdiffsnapshot.h"
 #include "client/company/companydata.h"
@@ -184,6 +185,7 @@ void Tcom_DiffFrm::buildControls()
     const QList<int> widths = peers::columnWidths();
     for (int c = 0; c < widths.size(); ++c)
         AdvStringGrid1->setColumnWidth(c, widths[c]);
+    AdvStringGrid1->setItemDelegate(new NumbersLeftToRightDelegate(AdvStringGrid1));
     AdvStringGrid1->installEventFilter(this);
     root->addWidget(AdvStringGrid1, 1);
 

@@ -1,5 +1,6 @@
 #include "client/company/companyinfo3frm.h"
 
+#include "client/company/numberdelegate.h"
 #include "client/company/companydata.h"
 #include "client/company/companyinfofill.h"
 #include "client/company/prophubwindows.h"
@@ -78,6 +79,10 @@ QTableWidget *stringGrid(QWidget *parent, const char *name, int rows, bool fixed
     g->setFocusPolicy(Qt::NoFocus);
     g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g->horizontalHeader()->setMinimumSectionSize(10);
+    g->verticalHeader()->setMinimumSectionSize(10);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->setItemDelegate(new NumbersLeftToRightDelegate(g));
     for (int c = 0; c < 3; ++c)
         g->setColumnWidth(c, 80);
     for (int r = 0; r < rows; ++r) {
@@ -192,7 +197,7 @@ void TcompanyInfo3Frm::buildControls()
     statusRow->addWidget(Label28);
     root->addWidget(Panel7);
 
-    Panel2 = band(this, "Panel2", 182);
+    Panel2 = band(this, "Panel2", 177);
     auto *columns = new QHBoxLayout(Panel2);
     columns->setContentsMargins(12, 2, 12, 2);
     auto *right = new QVBoxLayout;
@@ -210,6 +215,9 @@ void TcompanyInfo3Frm::buildControls()
     QV_LABEL(Label35); QV_LABEL(Label36);
 #undef QV_LABEL
     Label11->setText(QStringLiteral("-"));
+    // Numbers alone read left to right ("-1.25 %", not "% 1.25-").
+    for (QLabel *number : {Label3, Label6, Label9, Label10})
+        number->setLayoutDirection(Qt::LeftToRight);
     QFont big = Label35->font();
     big.setBold(true);
     Label35->setFont(big);
