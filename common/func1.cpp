@@ -103,9 +103,6 @@ double CorrectFloat(const QString &f)
     replaced.replace(QLatin1Char('.'), systemSep);
     if (tryConvert(replaced, programSep, value))
         return value;
-    // A text written with the system's own separator.
-    if (systemSep != programSep && tryConvert(f, systemSep, value))
-        return value;
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(f));
 }
 

@@ -10,8 +10,9 @@
 // shortest decimal text of `value` (2, '0': 5 -> "05", 123 -> "23").
 QString setIntLength(float value, int length, QChar pad);
 
-// Text to number, accepting "." or the system locale's decimal separator.
-// Raises EConvertError for anything else.
+// Text to number with the program's decimal separator; failing that, with
+// every "." replaced by the system locale's separator and converted again with
+// the program's. Raises EConvertError when both fail.
 double CorrectFloat(const QString &f);
 
 // An amount in millions, billions or thousands of billions with Persian unit words.

@@ -20,6 +20,9 @@ const std::array<const char *, 12> monthes = {"Jan", "Feb", "Mar", "Apr", "May",
 constexpr std::array<int, 12> monthOffsets = {0, 31, 62, 93, 124, 155, 186, 216, 246, 276, 306, 336};
 
 const QDate kEpoch(1899, 12, 30);
+// The date-times of 0001-01-01 and 9999-12-31.
+constexpr double kFirstDay = -693593;
+constexpr double kLastDay = 2958465;
 
 bool isGregorianLeap(int y)
 {
@@ -55,6 +58,10 @@ bool readPart(const QString &text, int pos, int len, int &out)
 
 QString GerToPersian(double tt)
 {
+    // Only the date-times of the years 1 to 9999 are dates; anything else
+    // (NaN and infinities too) is taken as date-time 0, 30/12/1899.
+    if (!(tt > kFirstDay - 1 && tt < kLastDay + 1))
+        tt = 0;
     const QDate date = kEpoch.addDays(static_cast<qint64>(std::trunc(tt)));
     const int Y = date.year();
     const int M = date.month();

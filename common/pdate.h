@@ -10,7 +10,9 @@
 
 inline constexpr double UnixStartDate = 25569.0;
 
-// Date-time to "yyyy/mm/dd" (year without leading zeros).
+// Date-time to "yyyy/mm/dd" (year without leading zeros). Never fails: a value
+// outside the years 1 to 9999 (NaN and infinities too) gives the text of
+// date-time 0, "1278/10/09".
 QString GerToPersian(double tt);
 
 // Persian "yyyy/mm/dd" to Gregorian text: kind 0 "yyyy/mm/dd", kind 1 "yyyy Mon dd".

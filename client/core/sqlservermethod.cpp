@@ -57,9 +57,12 @@ void TSqlServerMethod::ClearPairs()
 
 qdata::ResultSet TSqlServerMethod::Fetch()
 {
+    // A closed connection is opened again; when that fails its error (with the
+    // socket error number) is what the caller gets.
     if (!m_connection->isConnected()) {
         qremote::Error error;
-        m_connection->open(&error);
+        if (!m_connection->open(&error))
+            throw EServerMethodError(EServerMethodError::Kind::Transport, error.message, error.socketError);
     }
     TServerMethods1Client client(m_connection);
     if (m_pairCount == 10)

@@ -29,7 +29,7 @@ TEST_F(CorrectFloatTest, AcceptsEitherSeparator)
     struct Case { QChar program; QChar system; const char *text; double value; };
     const Case cases[] = {
         {u'.', u'.', "12.5", 12.5}, {u',', u',', "12.5", 12.5}, {u',', u',', "12,5", 12.5},
-        {u'.', u',', "12,5", 12.5}, {u'.', u'.', " -3.25 ", -3.25}, {u'.', u'.', "+7", 7},
+        {u'.', u'.', " -3.25 ", -3.25}, {u'.', u'.', "+7", 7},
         {u'.', u'.', "1e3", 1000}, {u'.', u'.', "0", 0},
     };
     for (const auto &c : cases) {
@@ -43,6 +43,19 @@ TEST_F(CorrectFloatTest, RaisesForAnythingElse)
 {
     for (const char *text : {"abc", "", "  ", "12.5.1", "1,234.5", "nan", "inf", "12a", "--1"})
         EXPECT_THROW(CorrectFloat(QString::fromLatin1(text)), EConvertError) << text;
+}
+
+TEST_F(CorrectFloatTest, ATextInTheSystemsOwnSeparatorIsNotANumberOfTheProgram)
+{
+    // The second attempt only turns "." into the system's separator: with the
+    // program on "." and the system on ",", a comma never becomes a point.
+    struct Case { QChar program; QChar system; const char *text; };
+    const Case cases[] = {{u'.', u',', "1,234"}, {u'.', u',', "12,5"}, {u'.', u'/', "3/5"}};
+    for (const auto &c : cases) {
+        setProgramDecimalSeparator(c.program);
+        setSystemDecimalSeparatorOverride(c.system);
+        EXPECT_THROW(CorrectFloat(QString::fromLatin1(c.text)), EConvertError) << c.text;
+    }
 }
 
 TEST(ConvertNumToPerfix, UnitsByPowerOfThousand)

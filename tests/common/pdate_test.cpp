@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <limits>
+
 namespace {
 
 double day(int y, int m, int d)
@@ -39,6 +41,30 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, GerToPersianTest, ::testing::Values(
     GregorianCase{2024, 9, 22, "1403/07/01"}, GregorianCase{2024, 12, 31, "1403/10/11"},
     GregorianCase{2025, 1, 1, "1403/10/12"}, GregorianCase{2025, 3, 20, "1403/12/30"},
     GregorianCase{2025, 3, 21, "1404/01/01"}, GregorianCase{2029, 3, 20, "1407/12/30"}));
+
+TEST(GerToPersian, ValuesThatAreNoDateGiveTheTextOfDateTimeZero)
+{
+    const struct
+    {
+        const char *name;
+        double value;
+        const char *persian;
+    } cases[] = {
+        {"zero itself", 0, "1278/10/09"},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), "1278/10/09"},
+        {"plus infinity", std::numeric_limits<double>::infinity(), "1278/10/09"},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), "1278/10/09"},
+        {"past every integer", 1e300, "1278/10/09"},
+        {"below every integer", -1e300, "1278/10/09"},
+        {"the day after 9999-12-31", day(9999, 12, 31) + 1, "1278/10/09"},
+        {"the day before 0001-01-01", day(1, 1, 1) - 1, "1278/10/09"},
+        // The last and first dates still follow the rule.
+        {"9999-12-31", day(9999, 12, 31) + 0.5, "9378/10/10"},
+        {"0001-01-01", day(1, 1, 1), "-621/10/12"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GerToPersian(c.value).toStdString(), c.persian) << c.name;
+}
 
 struct PersianCase {
     const char *persian;
@@ -109,10 +135,22 @@ INSTANTIATE_TEST_SUITE_P(Examples, PersianToIntTest, ::testing::Values(
     // A part that is not a number counts as zero; the month clamps to 1..12.
     IntCase{"1402/xx/01", 45007}, IntCase{"1402/01/zz", 45006}));
 
-TEST(PersianToInt, NeverFailsOnOddText)
+TEST(PersianToInt, OddTextCountsItsUnreadablePartsAsZero)
 {
-    for (const char *text : {"", "1", "abcdefghij", "////////////"})
-        EXPECT_NO_THROW(PersianToInt(QString::fromLatin1(text))) << text;
+    // Worked by hand from the rule: x = y - 1278, base = 365x, leap = x div 4
+    // (toward zero), rest = d + month offset + leap - 285; base + rest when
+    // base > 0, else base - rest. Months outside 1..12 take the nearest month.
+    const std::pair<const char *, qint64> cases[] = {
+        {"", -465866},           // y 0, m 0, d 0: -466470 - (0 + 0 - 319 - 285)
+        {"abcdefghij", -465866}, // no part is a number
+        {"////////////", -465866},
+        {"14o2/01/01", -465867}, // the year is not a number: y 0, d 1
+        {"1402/01", 45006},      // no day: 45260 + (0 + 0 + 31 - 285)
+        {"1402/1x/05", 45011},   // no month: as month 1, 45260 + (5 + 0 + 31 - 285)
+        {"1402/13/01", 45343},   // as month 12: 45260 + (1 + 336 + 31 - 285)
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(PersianToInt(QString::fromLatin1(text)), expected) << text;
 }
 
 TEST(PersianToInt, NeverDecreasesFromOneDayToTheNext)

@@ -128,6 +128,37 @@ TEST_F(AppExceptionTest, AKeepAliveOnAClosedConnectionOpensTheDialog)
     EXPECT_NO_THROW(mainFrm->Timer1Timer());
 }
 
+TEST_F(AppExceptionTest, ADatasetOnAClosedConnectionRaisesWhyItCouldNotReopen)
+{
+    // The data connection closed, its host refusing: the dataset's reopen
+    // fails, and that failure is what the handler gets.
+    qremote::Connection &data = DmServer->SQLConnection;
+    const int port = data.port();
+    data.close();
+    data.setPort(TestServer::freePort({data.hostName()}));
+    QString message;
+    int socketError = 0;
+    try {
+        DmServer->informClientDataSet.Close();
+        DmServer->informClientDataSet.Open();
+        ADD_FAILURE() << "a dataset opened on a refusing host";
+    } catch (const EServerMethodError &e) {
+        message = e.message();
+        socketError = e.socketError();
+    }
+    data.setPort(port);
+    EXPECT_EQ(socketError, 10061);
+    EXPECT_TRUE(message.contains(QLatin1String("10061"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1String("Connection cannot be nil"))) << message.toStdString();
+    // The handler gets the cause: a refusal is not among the lost-connection
+    // numbers, so the user reads it in the generic box.
+    AppException(message);
+    ASSERT_EQ(env->messages().count(), 1);
+    EXPECT_EQ(env->messages().last().kind, qui::MessageKind::Plain);
+    EXPECT_TRUE(env->messages().last().text.contains(QLatin1String("Socket Error # 10061")));
+    EXPECT_FALSE(disconnectFrm->isVisible());
+}
+
 TEST_F(AppExceptionTest, ASecondFailureWhileTheDialogIsUpDoesNothingMore)
 {
     int nested = 0;
