@@ -143,8 +143,17 @@ void renumber(DataSet &basket, int widthFor)
     writePositions(basket, positionOrder(basket), widthFor);
 }
 
-void loadSymbols(DataSet &basket, const QStringList &list)
+QString normalisedSymbol(const QString &symbol)
 {
+    return symbol.trimmed();
+}
+
+void loadSymbols(DataSet &basket, const QStringList &given)
+{
+    QStringList list;
+    for (const QString &s : given)
+        if (const QString symbol = normalisedSymbol(s); !symbol.isEmpty())
+            list << symbol;
     qdata::ControlsDisabler quiet(basket);
     basket.EmptyDataSet();
     basket.SetIndexFieldNames(PositionIndex);
@@ -201,10 +210,11 @@ bool isMember(const QString &namads, const QString &symbol)
     return !symbol.isEmpty() && namads.contains(QLatin1Char(',') + symbol + QLatin1Char(','));
 }
 
-bool appendSymbol(DataSet &basket, QString &namads, const QString &symbol, const QString &url)
+bool appendSymbol(DataSet &basket, QString &namads, const QString &given, const QString &url)
 {
     if (!basket.Active())
         basket.Open();
+    const QString symbol = normalisedSymbol(given);
     if (symbol.isEmpty() || isMember(namads, symbol))
         return false;
     // Earlier deletions leave gaps and repeats, and the 100th row widens every

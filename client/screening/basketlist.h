@@ -32,8 +32,13 @@ QString positionText(int position, int rowCount);
 // current record are kept.
 void renumber(qdata::DataSet &basket, int widthFor = 0);
 
+// A symbol as the list keeps it: without blanks at either end. Symbols enter
+// the list only in this form, and an empty one does not enter at all, so that
+// every save reads back what it wrote.
+QString normalisedSymbol(const QString &symbol);
+
 // Empties the table, orders it by position, opens it and appends one row per
-// symbol, numbered in the given order.
+// (normalised, non-empty) symbol, numbered in the given order.
 void loadSymbols(qdata::DataSet &basket, const QStringList &symbols);
 
 // The symbols in the table's current order; rows without a symbol are skipped.
@@ -48,9 +53,10 @@ QString membership(const qdata::DataSet &basket);
 // Whether "," + symbol + "," occurs in the membership string.
 bool isMember(const QString &namads, const QString &symbol);
 
-// Adds a symbol after the last row (opening the table when closed) with its
-// page address, `enabled` true and the next position, unless the membership
-// string already holds it; extends the string. True when a row was added.
+// Adds a symbol (normalised) after the last row (opening the table when closed)
+// with its page address, `enabled` true and the next position, unless it is
+// empty or the membership string already holds it; extends the string. True
+// when a row was added.
 // The caller saves the list.
 bool appendSymbol(qdata::DataSet &basket, QString &namads, const QString &symbol, const QString &url);
 

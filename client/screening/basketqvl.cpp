@@ -1,192 +1,169 @@
 #include "client/screening/basketqvl.h"
 
+#include "platform/ui/codepage1256.h"
+
 #include <QFile>
-#include <QStringDecoder>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace Basket {
 
 namespace {
 
-const QString kMagic = QStringLiteral("QVL 1");
-const QString kNull = QStringLiteral("\\N");
+const QString kNamad = QStringLiteral("namad");
 
-QString escaped(const QVariant &value)
-{
-    if (value.isNull())
-        return kNull;
-    QString text = value.typeId() == QMetaType::Bool ? (value.toBool() ? QStringLiteral("1") : QStringLiteral("0"))
-                                                     : value.toString();
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : std::as_const(text)) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-// Undoes escaped(); nullopt for an unknown escape.
-std::optional<QString> unescaped(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
-        if (++i == text.size())
-            return std::nullopt;
-        switch (text.at(i).unicode()) {
-        case '\\': out += QLatin1Char('\\'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
-std::optional<QVariant> typed(const QString &text, qdata::FieldType type)
-{
-    bool ok = true;
-    switch (type) {
-    case qdata::FieldType::String:
-        return QVariant(text);
-    case qdata::FieldType::Integer:
-    case qdata::FieldType::LargeInt: {
-        const qint64 v = text.toLongLong(&ok);
-        return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
-    }
-    case qdata::FieldType::Float:
-    case qdata::FieldType::DateTime: {
-        const double v = text.toDouble(&ok);
-        return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
-    }
-    case qdata::FieldType::Boolean:
-        if (text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return QVariant(true);
-        if (text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return QVariant(false);
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-QvlResult failure(int line, const QString &what)
+QvlResult failure(const QString &what)
 {
     QvlResult r;
     r.ok = false;
-    r.message = QStringLiteral("line %1: %2").arg(line).arg(what);
+    r.message = what;
     return r;
+}
+
+// The first character after a byte-order mark and white space.
+bool startsLikeXml(const QByteArray &bytes)
+{
+    qsizetype i = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true; // UTF-16 with its mark: the reader decides
+    while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r' || bytes.at(i) == '\n'))
+        ++i;
+    return i < bytes.size() && bytes.at(i) == '<';
+}
+
+// Whether the XML declaration names the Arabic-script ANSI code page.
+bool declaresCodePage1256(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.indexOf("?>");
+    if (!bytes.trimmed().startsWith("<?xml") || end < 0)
+        return false;
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString declaration = QString::fromLatin1(bytes.left(end));
+    const QString name = encoding.match(declaration).captured(1).toLower();
+    return name == QLatin1String("windows-1256") || name == QLatin1String("cp1256");
+}
+
+using Fields = QList<QPair<QString, QString>>;
+
+bool carriesSymbol(const Fields &fields)
+{
+    return std::any_of(fields.begin(), fields.end(), [](const auto &f) {
+        return f.first.compare(kNamad, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The rows as a table: one column per field name (the first spelling met),
+// values as text, a field a row does not carry is null.
+qdata::ResultSet tableOf(const QList<Fields> &rows)
+{
+    qdata::ResultSet table;
+    auto column = [&table](const QString &name) {
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            if (table.columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        table.columns.append({name, qdata::FieldType::String, 0});
+        for (QList<QVariant> &row : table.rows)
+            row.append(QVariant());
+        return table.columns.size() - 1;
+    };
+    for (const Fields &fields : rows) {
+        QList<QVariant> row(table.columns.size());
+        for (const auto &[name, value] : fields) {
+            const qsizetype c = column(name);
+            if (row.size() < table.columns.size())
+                row.resize(table.columns.size());
+            if (row.at(c).isNull())
+                row[c] = value;
+        }
+        table.rows.append(row);
+    }
+    return table;
 }
 
 } // namespace
 
 QvlResult parseQvl(const QByteArray &bytes)
 {
-    const auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return failure(1, QStringLiteral("the file is not UTF-8 text"));
+    if (!startsLikeXml(bytes))
+        return failure(QStringLiteral("not the XML form of the table (the compact form cannot be read)"));
 
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    QXmlStreamReader xml;
+    if (declaresCodePage1256(bytes))
+        xml.addData(qui::cp1256::decode(bytes));
+    else
+        xml.addData(bytes);
 
-    if (lines.isEmpty() || lines.first() != kMagic)
-        return failure(1, QStringLiteral("not a watch-list table (\"%1\" expected)").arg(kMagic));
-    if (lines.size() < 2 || lines.at(1).isEmpty())
-        return failure(2, QStringLiteral("no field definitions"));
+    struct Open
+    {
+        QString name;
+        Fields fields;
+        QString text;
+        bool hasChildElements = false;
+    };
+    std::vector<Open> stack;
+    QList<Fields> rows;
+    bool namesTheField = false; // "namad" met as a value: a field definition
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (!stack.empty())
+                stack.back().hasChildElements = true;
+            Open element;
+            element.name = xml.name().toString();
+            for (const QXmlStreamAttribute &a : xml.attributes()) {
+                element.fields.append({a.name().toString(), a.value().toString()});
+                namesTheField = namesTheField || a.value().compare(kNamad, Qt::CaseInsensitive) == 0;
+            }
+            stack.push_back(std::move(element));
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!stack.empty())
+                stack.back().text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement: {
+            Open element = std::move(stack.back());
+            stack.pop_back();
+            // An element with text only is a field of the element around it.
+            if (!element.hasChildElements && !stack.empty()) {
+                stack.back().fields.append({element.name, element.text});
+                namesTheField = namesTheField || element.text.trimmed().compare(kNamad, Qt::CaseInsensitive) == 0;
+            }
+            if (carriesSymbol(element.fields))
+                rows.append(element.fields);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return failure(QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString()));
 
     QvlResult result;
-    for (const QString &def : lines.at(1).split(QLatin1Char('\t'))) {
-        const QStringList parts = def.split(QLatin1Char(':'));
-        qdata::ColumnInfo col;
-        col.name = parts.at(0).trimmed();
-        if (col.name.isEmpty() || parts.size() > 3)
-            return failure(2, QStringLiteral("bad field definition \"%1\"").arg(def));
-        if (parts.size() >= 2 && !qdata::fieldTypeFromName(parts.at(1).trimmed(), &col.type))
-            return failure(2, QStringLiteral("unknown field type \"%1\"").arg(parts.at(1)));
-        if (parts.size() == 3) {
-            bool ok = false;
-            col.size = parts.at(2).trimmed().toInt(&ok);
-            if (!ok || col.size < 0)
-                return failure(2, QStringLiteral("bad field size \"%1\"").arg(parts.at(2)));
-        }
-        result.table.columns << col;
-    }
-
-    const qsizetype width = result.table.columns.size();
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        const int lineNo = int(i) + 1;
-        const QStringList values = lines.at(i).split(QLatin1Char('\t'));
-        if (values.size() != width)
-            return failure(lineNo, QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(width));
-        QList<QVariant> row;
-        row.reserve(width);
-        for (qsizetype c = 0; c < width; ++c) {
-            if (values.at(c) == kNull) {
-                row << QVariant();
-                continue;
-            }
-            const std::optional<QString> raw = unescaped(values.at(c));
-            if (!raw)
-                return failure(lineNo, QStringLiteral("bad escape in field %1").arg(result.table.columns.at(c).name));
-            const std::optional<QVariant> value = typed(*raw, result.table.columns.at(c).type);
-            if (!value)
-                return failure(lineNo, QStringLiteral("\"%1\" is not a value of field %2")
-                                           .arg(*raw, result.table.columns.at(c).name));
-            row << *value;
-        }
-        result.table.rows << row;
-    }
+    result.table = tableOf(rows);
+    // A saved empty table still defines its fields.
+    if (rows.isEmpty() && namesTheField)
+        result.table.columns.append({kNamad, qdata::FieldType::String, 0});
     return result;
 }
 
 QvlResult readQvl(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QvlResult r;
-        r.ok = false;
-        r.message = file.errorString();
-        return r;
-    }
-    return parseQvl(file.readAll());
-}
-
-QByteArray formatQvl(const qdata::ResultSet &table)
-{
-    QStringList defs;
-    for (const qdata::ColumnInfo &col : table.columns) {
-        QString def = col.name + QLatin1Char(':') + qdata::fieldTypeName(col.type);
-        if (col.size > 0)
-            def += QLatin1Char(':') + QString::number(col.size);
-        defs << def;
-    }
-    QString text = kMagic + QLatin1Char('\n') + defs.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    for (const QList<QVariant> &row : table.rows) {
-        QStringList values;
-        for (const QVariant &v : row)
-            values << escaped(v);
-        text += values.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    }
-    return text.toUtf8();
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failure(file.errorString());
+    return parseQvl(bytes);
 }
 
 QStringList qvlSymbols(const qdata::ResultSet &table, bool *ok)
@@ -197,7 +174,7 @@ QStringList qvlSymbols(const qdata::ResultSet &table, bool *ok)
                 return int(i);
         return -1;
     };
-    const int namad = column(QStringLiteral("namad"));
+    const int namad = column(kNamad);
     const int field00 = column(QStringLiteral("Field00"));
     if (ok)
         *ok = namad >= 0;
@@ -212,7 +189,7 @@ QStringList qvlSymbols(const qdata::ResultSet &table, bool *ok)
     std::vector<Entry> entries;
     for (const QList<QVariant> &row : table.rows) {
         const QVariant v = row.value(namad);
-        if (v.isNull() || v.toString().isEmpty())
+        if (v.isNull() || v.toString().trimmed().isEmpty())
             continue;
         Entry e{v.toString(), std::nullopt};
         if (field00 >= 0) {

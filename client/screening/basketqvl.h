@@ -5,32 +5,33 @@
 #include <QString>
 #include <QStringList>
 
-// "Basket.qvl": the saved form of the watch-list table that earlier releases
-// kept, read once to import the list and then deleted. Layout (UTF-8 text, a
-// byte-order mark allowed, lines end in LF or CR LF):
+// "Basket.qvl": the watch-list table as earlier releases saved it, read once to
+// import the list and then deleted. The table component saved it in one of two
+// forms: a compact binary one, which is not read here, and an XML document. In
+// the XML form each row of the table is an element that carries the row's
+// field values either as attributes named after the fields
 //
-//   QVL 1
-//   namad:string:20<TAB>enabled:boolean<TAB>url:string:200<TAB>Field00:string:100 ...
-//   <one line per row, the values in field order, separated by TAB>
+//   <ROW namad="فولاد" Field00="01" enabled="TRUE"/>
 //
-// The second line holds the field definitions, "name[:type[:size]]" each; type
-// names are those of the wire ("string", "integer", "boolean", ...). In values
-// "\\" is a backslash, "\t" a tab, "\n" a line feed and "\r" a carriage return;
-// a value of exactly "\N" is null. A row must have one value per field.
+// or as child elements named after them
+//
+//   <ROW><namad>فولاد</namad><Field00>01</Field00></ROW>
+//
+// An element is a row when it carries a `namad` value; the rest of the
+// document (field definitions, parameters, wrappers) is passed over. Field
+// names match regardless of letter case and namespace prefix. A document
+// whose encoding is declared as windows-1256 is read in that code page.
 namespace Basket {
 
 struct QvlResult
 {
     bool ok = true;
-    QString message;            // what is wrong with the file, with its line
-    qdata::ResultSet table;     // the fields and rows as stored
+    QString message;            // what is wrong with the file
+    qdata::ResultSet table;     // the rows' fields as text, in document order
 };
 
 QvlResult parseQvl(const QByteArray &bytes);
 QvlResult readQvl(const QString &path);
-
-// The layout above, for the table given.
-QByteArray formatQvl(const qdata::ResultSet &table);
 
 // The list the table held, in its stored order: by `Field00` as a number when
 // the table carries it (rows without a readable position after the others),

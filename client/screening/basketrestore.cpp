@@ -19,26 +19,32 @@ RestoreResult restore(qdata::DataSet &basket, qdata::DataSet *companies, qdata::
     QStringList list;
     bool iniExists = false;
     const FileResult read = readIni(folder, &list, &iniExists);
-    const QString qvl = qvlPath(folder);
-    const bool qvlExists = QFile::exists(qvl);
-    bool qvlDone = qvlExists && iniExists; // an ini beside it wins; the older file is only removed
     if (!read.ok) {
         if (afterRead)
             afterRead();
         result.outcome = RestoreResult::Failed;
         result.message = read.message;
+        result.iniUnreadable = true;
         return result;
     }
-    if (!iniExists && qvlExists) {
+
+    // The older file goes only once it has been read: beside "Basket.ini",
+    // which gives the list, or after its own rows became the list. One that
+    // cannot be read stays as it is, at this start and every later one; it is
+    // reported when it would have given the list (no "Basket.ini" yet).
+    const QString qvl = qvlPath(folder);
+    bool removeQvl = false;
+    if (QFile::exists(qvl)) {
         const QvlResult parsed = readQvl(qvl);
         bool usable = parsed.ok;
-        if (usable)
-            list = qvlSymbols(parsed.table, &usable);
+        const QStringList older = usable ? qvlSymbols(parsed.table, &usable) : QStringList();
         if (usable) {
-            qvlDone = true;
-            result.importedQvl = true;
-        } else {
-            list.clear();
+            removeQvl = true;
+            if (!iniExists) {
+                list = older;
+                result.importedQvl = true;
+            }
+        } else if (!iniExists) {
             result.outcome = RestoreResult::QvlUnreadable;
             result.message = parsed.ok ? QStringLiteral("no namad field") : parsed.message;
         }
@@ -58,7 +64,7 @@ RestoreResult restore(qdata::DataSet &basket, qdata::DataSet *companies, qdata::
         result.message = written.message;
         return result;
     }
-    if (qvlDone)
+    if (removeQvl)
         QFile::remove(qvl); // one that cannot be removed stays, without a message
     return result;
 }
@@ -67,6 +73,13 @@ QString qvlUnreadableMessage(const QString &path)
 {
     return QStringLiteral("فایل قدیمی Tessavar من خوانده نشد و دست نخورده در مسیر زیر باقی ماند؛ "
                           "Tessavar من خالی آغاز می شود:\r\n\r\n")
+           + path;
+}
+
+QString iniUnreadableMessage(const QString &path)
+{
+    return QStringLiteral("فایل Tessavar من خوانده نشد و دست نخورده در مسیر زیر باقی ماند؛ "
+                          "نرم افزار بسته می شود:\r\n\r\n")
            + path;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/data/datasetmodel.h"
 #include "platform/sheets/save.h"
 #include "platform/ui/hotspot.h"
+#include "platform/ui/indicatorheader.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/waitbox.h"
@@ -268,6 +269,8 @@ void TmyQuarvelFrm::buildGrid()
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The indicator column marks the current row; the row numbers are column 0's.
+    DBGrid1->setVerticalHeader(new qui::IndicatorHeader(DBGrid1));
     DBGrid1->verticalHeader()->setVisible(true);
     m_model->attachSelectionModel(DBGrid1->selectionModel());
     QFont font = DBGrid1->font();
@@ -296,6 +299,8 @@ QString TmyQuarvelFrm::folder() const
 
 void TmyQuarvelFrm::Save_Basket()
 {
+    if (!basketRestored)
+        return;
     const Basket::FileResult r = Basket::saveList(table(), folder());
     if (!r.ok)
         throw QuarvelError(r.message);
@@ -313,7 +318,10 @@ bool TmyQuarvelFrm::restoreAtStart(const std::function<void()> &afterRead)
     const Basket::RestoreResult r = Basket::restore(table(), companies, tessavar, folder(), afterRead);
     if (r.outcome == Basket::RestoreResult::QvlUnreadable)
         qui::showError(Basket::qvlUnreadableMessage(Basket::qvlPath(folder())));
-    return r.outcome != Basket::RestoreResult::Failed;
+    if (r.iniUnreadable)
+        qui::showError(Basket::iniUnreadableMessage(Basket::iniPath(folder())));
+    basketRestored = r.outcome != Basket::RestoreResult::Failed;
+    return basketRestored;
 }
 
 void TmyQuarvelFrm::showEvent(QShowEvent *event)
@@ -356,7 +364,7 @@ void TmyQuarvelFrm::done(int result)
 {
     // The list is written on every close, in the order shown.
     Basket::FileResult r;
-    if (DmServer && DmServer->myBasketVirTbl.Active())
+    if (basketRestored && DmServer && DmServer->myBasketVirTbl.Active())
         r = Basket::writeIni(folder(), Basket::symbols(DmServer->myBasketVirTbl));
     QDialog::done(result);
     if (!r.ok)

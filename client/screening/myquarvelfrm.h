@@ -40,6 +40,10 @@ public:
     QString namads;
     // Font steps taken up (positive) or down (negative) in the grid.
     int zoom1 = 0;
+    // Set once the start-up restore has filled the list table. Until then no
+    // save and no close writes "Basket.ini": an unfilled table would replace
+    // the user's list with an empty one.
+    bool basketRestored = false;
 
     // Kept for the list's report search.
     QStringList mahane_changes;
@@ -73,8 +77,8 @@ public:
     // unless replaced (tests answer here).
     std::function<QString()> exportFileChooser;
 
-    // Removes rows without a symbol and writes "Basket.ini"; a failure raises
-    // QuarvelError.
+    // Removes rows without a symbol and writes "Basket.ini" (nothing before the
+    // start-up restore); a failure raises QuarvelError.
     void Save_Basket();
     // The membership string from the list's rows.
     void rebuildNamads();

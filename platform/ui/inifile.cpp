@@ -1,10 +1,13 @@
 #include "platform/ui/inifile.h"
 
+#include "platform/ui/codepage1256.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace qui {
 
@@ -55,6 +58,7 @@ IniFile::Status IniFile::reload()
 {
     m_lines.clear();
     m_bom = false;
+    m_encoding = Encoding::Utf8;
     m_eol = QStringLiteral("\n");
     m_status = {};
     QFile file(m_path);
@@ -70,12 +74,46 @@ IniFile::Status IniFile::reload()
         m_status = {Status::ReadFailed, file.errorString()};
         return m_status;
     }
-    auto encoding = QStringConverter::encodingForData(bytes);
-    m_bom = encoding.has_value();
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8)); // drops the mark
-    const QString text = decoder.decode(bytes);
+    QString text;
+    if (!decode(bytes, &text)) {
+        m_status = {Status::NotText,
+                    QStringLiteral("%1 is not text in UTF-16, UTF-8 or windows-1256").arg(QDir::toNativeSeparators(m_path))};
+        return m_status;
+    }
     parse(text);
     return m_status;
+}
+
+bool IniFile::decode(const QByteArray &bytes, QString *text)
+{
+    const auto marked = QStringConverter::encodingForData(bytes);
+    if (marked) {
+        m_bom = true;
+        switch (*marked) {
+        case QStringConverter::Utf8: m_encoding = Encoding::Utf8; break;
+        case QStringConverter::Utf16LE: m_encoding = Encoding::Utf16LE; break;
+        case QStringConverter::Utf16BE: m_encoding = Encoding::Utf16BE; break;
+        default: return false; // UTF-32: no INI file is written so
+        }
+        QStringDecoder decoder(*marked); // drops the mark
+        *text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return false;
+        // UTF-16 comes in whole code units with its surrogates paired.
+        return m_encoding == Encoding::Utf8 || (bytes.size() % 2 == 0 && text->isValidUtf16());
+    }
+    m_bom = false;
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder utf8(QStringConverter::Utf8);
+    *text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        m_encoding = Encoding::Utf8;
+        return true;
+    }
+    m_encoding = Encoding::Windows1256;
+    *text = cp1256::decode(bytes);
+    return true;
 }
 
 void IniFile::parse(const QString &text)
@@ -236,12 +274,35 @@ QStringList IniFile::keys(const QString &section) const
 
 IniFile::Status IniFile::save() const
 {
+    if (m_status.code == Status::NotText)
+        return {Status::WriteFailed, QStringLiteral("%1 is not rewritten: its text could not be read")
+                                         .arg(QDir::toNativeSeparators(m_path))};
     QString text;
     for (const Line &line : m_lines)
         text += line.text + m_eol;
-    QByteArray bytes = text.toUtf8();
-    if (m_bom)
-        bytes.prepend("\xEF\xBB\xBF");
+    QByteArray bytes;
+    switch (m_encoding) {
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringEncoder encoder(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::WriteBom);
+        bytes = encoder.encode(text);
+        break;
+    }
+    case Encoding::Windows1256:
+        // Back in its code page when every character fits, else UTF-8.
+        if (const auto ansi = cp1256::encode(text)) {
+            bytes = *ansi;
+            break;
+        }
+        bytes = text.toUtf8();
+        break;
+    case Encoding::Utf8:
+        bytes = text.toUtf8();
+        if (m_bom)
+            bytes.prepend("\xEF\xBB\xBF");
+        break;
+    }
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))

@@ -10,16 +10,21 @@ namespace qui {
 // and keys match regardless of letter case, values are raw text (no quoting or
 // escapes; "namads=AB;CD;" is the value "AB;CD;"), and only lines that start
 // with ';' or '#' are comments. The file name itself is matched regardless of
-// case in its folder. Files are read as UTF-8 (a byte-order mark, also of
-// UTF-16, is honoured) and written as UTF-8 with their own line ends kept;
-// a save writes beside the file and renames, so a failed save leaves the old
-// file whole. Comments, blank lines and unknown lines survive a rewrite.
+// case in its folder. A file with a byte-order mark is read in UTF-16 or
+// UTF-8 as the mark says; without one it is UTF-8 when its bytes are valid
+// UTF-8, and otherwise the Arabic-script ANSI code page (windows-1256) that
+// the platform's INI functions write. A save writes the file back in the
+// encoding it came in (with its mark and its line ends) when every character
+// fits, else in UTF-8; a new file is UTF-8. A file whose text did not decode
+// (a broken mark, NUL bytes) is never rewritten. A save writes beside the file
+// and renames, so a failed save leaves the old file whole. Comments, blank
+// lines and unknown lines survive a rewrite.
 class IniFile
 {
 public:
     struct Status
     {
-        enum Code { Ok, ReadFailed, WriteFailed, InvalidKey };
+        enum Code { Ok, ReadFailed, NotText, WriteFailed, InvalidKey };
         Code code = Ok;
         QString message;
         bool ok() const { return code == Ok; }
@@ -34,6 +39,10 @@ public:
     bool exists() const;
     // Result of the last read.
     Status status() const;
+
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1256 };
+    // The encoding the file was read in; UTF-8 for a new file.
+    Encoding encoding() const { return m_encoding; }
 
     Status reload();
     Status save() const;
@@ -76,7 +85,11 @@ private:
 
     QString m_path;
     QList<Line> m_lines;
+    // Sets m_encoding and m_bom from the bytes; false when they are not text.
+    bool decode(const QByteArray &bytes, QString *text);
+
     QString m_eol = QStringLiteral("\n");
+    Encoding m_encoding = Encoding::Utf8;
     bool m_bom = false;
     bool m_exists = false;
     Status m_status;

@@ -74,8 +74,10 @@ protected:
         ASSERT_NE(companiesFrm, nullptr) << "the program creates the browser";
         folder = env.dataFolder();
         QFile::remove(Basket::iniPath(folder));
+        // The list as the start-up restore leaves it without a file: empty,
+        // and saved from then on.
         DmServer->myBasketVirTbl.EmptyDataSet();
-        Basket::loadSymbols(DmServer->myBasketVirTbl, {});
+        mainFrm->restoreWatchList();
         // Each test begins as the first show of a run.
         DmServer->industryCTbl.Close();
         companiesFrm->Edit1->clear();
@@ -318,12 +320,32 @@ private:
     QWidget *m_last = nullptr;
 };
 
+// Records the browser's `needOpenTables` as each show of the browser begins,
+// before the show handler reads and clears it.
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(QWidget *window) : m_window(window) { window->installEventFilter(this); }
+    ~ShowWatcher() override { m_window->removeEventFilter(this); }
+    QList<bool> seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            seen << companiesFrm->needOpenTables;
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 TEST_F(Browser, TheLoopShowsTheHubAndTheBrowserAgainUntilClosedWithoutAChoice)
 {
     int browserShows = 0;
     int hubShows = 0;
     QString keptSearch;
-    bool keptNeedOpen = true;
     ModalScript script([&](QWidget *w) {
         if (w == companiesFrm) {
             ++browserShows;
@@ -333,7 +355,6 @@ TEST_F(Browser, TheLoopShowsTheHubAndTheBrowserAgainUntilClosedWithoutAChoice)
                 QTest::keyClick(companiesFrm->Edit1, Qt::Key_Return);
             } else {
                 keptSearch = companiesFrm->Edit1->text();
-                keptNeedOpen = companiesFrm->needOpenTables;
                 QTest::keyClick(companiesFrm->Edit1, Qt::Key_Escape);
             }
             return true;
@@ -341,18 +362,22 @@ TEST_F(Browser, TheLoopShowsTheHubAndTheBrowserAgainUntilClosedWithoutAChoice)
         if (w == propFrm) {
             ++hubShows;
             EXPECT_EQ(mainFrm->namad_name, kKaf);
+            // Whatever the hub left in the flag, the loop decides it after the hub.
+            companiesFrm->needOpenTables = true;
             propFrm->close();
             return true;
         }
         w->close(); // whatever else the hub opened
         return true;
     });
+    ShowWatcher watcher(companiesFrm);
     companiesFrm->needOpenTables = true;
     mainFrm->Label7Click();
     EXPECT_EQ(browserShows, 2);
     EXPECT_EQ(hubShows, 1);
     EXPECT_EQ(keptSearch, kKaf) << "the browser comes back with its search";
-    EXPECT_FALSE(keptNeedOpen) << "the lists are kept after the hub";
+    // The first show loads the lists; the one after the hub keeps them.
+    EXPECT_EQ(watcher.seen, (QList<bool>{true, false}));
     EXPECT_TRUE(companiesFrm->needOpenTables) << "closing without a choice asks for a reload next time";
     EXPECT_FALSE(companies().Filtered());
 }

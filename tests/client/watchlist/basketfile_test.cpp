@@ -126,6 +126,41 @@ TEST_F(BasketIni, AnUnreadableFileFailsTheRead)
     EXPECT_FALSE(Basket::writeIni(dir.path(), list("A")).ok);
 }
 
+TEST_F(BasketIni, AFileOfTheIniFunctionsInCodePage1256KeepsItsSymbolsAndItsEncoding)
+{
+    // "فولاد;خودرو;شپنا;وبملت;" in windows-1256, as the platform's INI functions write it.
+    const QByteArray head("[myBasket]\r\nnamads=");
+    writeFile(path(QStringLiteral("Basket.ini")),
+              head + "\xDD\xE6\xE1\xC7\xCF;\xCE\xE6\xCF\xD1\xE6;\xD4\x81\xE4\xC7;\xE6\xC8\xE3\xE1\xCA;\r\n");
+    EXPECT_EQ(read(), list("فولاد خودرو شپنا وبملت"));
+
+    // Written back in the code page while every character fits ("فولاد", "كاوه" with the Arabic kaf) ...
+    ASSERT_TRUE(Basket::writeIni(dir.path(), list("فولاد \u0643\u0627\u0648\u0647")).ok);
+    EXPECT_EQ(readFile(path(QStringLiteral("Basket.ini"))), head + "\xDD\xE6\xE1\xC7\xCF;\xDF\xC7\xE6\xE5;\r\n");
+    // ... and in UTF-8 once one does not (the Persian yeh of "سایپا" has no byte there).
+    ASSERT_TRUE(Basket::writeIni(dir.path(), list("فولاد سایپا")).ok);
+    EXPECT_EQ(readFile(path(QStringLiteral("Basket.ini"))), head + QStringLiteral("فولاد;سایپا;\r\n").toUtf8());
+    EXPECT_EQ(read(), list("فولاد سایپا"));
+}
+
+TEST_F(BasketIni, AFileWhoseTextDoesNotDecodeIsNeverRewritten)
+{
+    const QByteArray cases[] = {
+        QByteArray("\xEF\xBB\xBF[myBasket]\nnamads=A;\xFF\xFE;\n"),       // a UTF-8 mark over bytes that are not UTF-8
+        QByteArray("[myBasket]\nnamads=A;\0B;\n", 24),                      // NUL bytes are not text
+        QByteArray("\xFF\xFE[\0m\0]\0\n\0\x00\xDCx\0", 14),               // UTF-16 with a lone low surrogate
+    };
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        writeFile(path(QStringLiteral("Basket.ini")), bytes);
+        QStringList symbols{QStringLiteral("untouched")};
+        EXPECT_FALSE(Basket::readIni(dir.path(), &symbols).ok);
+        EXPECT_FALSE(Basket::writeIni(dir.path(), list("A")).ok);
+        EXPECT_EQ(readFile(path(QStringLiteral("Basket.ini"))), bytes);
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("Basket.ini.new"))));
+    }
+}
+
 // Limits the size of files this process may write; writes beyond it fail.
 class FileSizeLimit
 {

@@ -266,6 +266,23 @@ TEST_F(BasketList, SavingAClosedTableNeverWritesAnEmptyList)
     EXPECT_EQ(stored, list("A B"));
 }
 
+TEST_F(BasketList, SymbolsEnterTrimmedAndEmptyOnesNotAtAllSoSavesSucceed)
+{
+    QTemporaryDir dir;
+    Basket::loadSymbols(basket, {QStringLiteral(" A "), QString(), QStringLiteral("   "), QStringLiteral("\tB")});
+    EXPECT_EQ(order(), list("A B"));
+    EXPECT_EQ(positions(), list("01 02"));
+    namads = Basket::membership(basket);
+    EXPECT_TRUE(add(QStringLiteral(" C  ")));
+    EXPECT_FALSE(add(QStringLiteral("  ")));
+    EXPECT_FALSE(add(QStringLiteral(" A"))) << "a member with blanks around it is still a member";
+    EXPECT_EQ(order(), list("A B C"));
+    EXPECT_EQ(namads, QStringLiteral(",A,B,C,"));
+    const Basket::FileResult saved = Basket::saveList(basket, dir.path());
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("Basket.ini"))), QByteArray("[myBasket]\nnamads=A;B;C;\n"));
+}
+
 TEST(BasketLookups, JoinTheListToTheCompaniesAndTheScreening)
 {
     qdata::DataSet companies;

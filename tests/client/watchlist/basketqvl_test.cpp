@@ -1,8 +1,13 @@
+// The older list file "Basket.qvl" in the XML form of the table component's
+// saved file. Every document below is written by hand from that form: rows are
+// elements carrying the field values as attributes or as child elements.
 #include "client/screening/basketqvl.h"
 
 #include "baskettestutil.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringEncoder>
 
 using namespace baskettest;
 using qdata::ColumnInfo;
@@ -10,144 +15,139 @@ using qdata::FieldType;
 
 namespace {
 
-qdata::ResultSet table(const QList<ColumnInfo> &columns, const QList<QList<QVariant>> &rows)
+struct GoodCase
 {
-    qdata::ResultSet t;
-    t.columns = columns;
-    t.rows = rows;
-    return t;
-}
+    const char *name;
+    QByteArray bytes;
+    const char *symbols; // the list in its stored order
+};
 
-const QList<ColumnInfo> kBasketColumns = {{QStringLiteral("namad"), FieldType::String, 20},
-                                          {QStringLiteral("enabled"), FieldType::Boolean, 0},
-                                          {QStringLiteral("url"), FieldType::String, 200},
-                                          {QStringLiteral("Field00"), FieldType::String, 100}};
-
-TEST(BasketQvl, WriterAndReaderAgreeOnEveryKindOfValue)
+class BasketQvlXml : public ::testing::TestWithParam<GoodCase>
 {
-    const qdata::ResultSet in = table(
-        {{QStringLiteral("namad"), FieldType::String, 20},
-         {QStringLiteral("enabled"), FieldType::Boolean, 0},
-         {QStringLiteral("n"), FieldType::Integer, 0},
-         {QStringLiteral("x"), FieldType::Float, 0},
-         {QStringLiteral("url"), FieldType::String, 200}},
-        {{QStringLiteral("فولاد"), true, qint64(7), 1.5, QStringLiteral("a\tb\\c\nd\re")},
-         {QVariant(), false, QVariant(), QVariant(), QStringLiteral("\\N")},
-         {QStringLiteral(""), QVariant(), qint64(-3), -0.25, QString()}});
-    const Basket::QvlResult out = Basket::parseQvl(Basket::formatQvl(in));
-    ASSERT_TRUE(out.ok) << out.message.toStdString();
-    ASSERT_EQ(out.table.columns.size(), in.columns.size());
-    for (qsizetype c = 0; c < in.columns.size(); ++c) {
-        EXPECT_EQ(out.table.columns[c].name, in.columns[c].name);
-        EXPECT_EQ(out.table.columns[c].type, in.columns[c].type);
-        EXPECT_EQ(out.table.columns[c].size, in.columns[c].size);
-    }
-    ASSERT_EQ(out.table.rows.size(), in.rows.size());
-    for (qsizetype r = 0; r < in.rows.size(); ++r)
-        for (qsizetype c = 0; c < in.columns.size(); ++c) {
-            const QVariant &want = in.rows[r][c];
-            const QVariant &got = out.table.rows[r][c];
-            EXPECT_EQ(got.isNull(), want.isNull()) << "row " << r << " col " << c;
-            if (!want.isNull()) {
-                EXPECT_EQ(got.toString(), want.toString()) << "row " << r << " col " << c;
-            }
-        }
-    // A text "\N" is not a null, an empty text is not a null.
-    EXPECT_FALSE(out.table.rows[1][4].isNull());
-    EXPECT_FALSE(out.table.rows[2][0].isNull());
-}
+};
 
-TEST(BasketQvl, ReadsCrLfAndAByteOrderMark)
+TEST_P(BasketQvlXml, GivesTheListInItsStoredOrder)
 {
-    const Basket::QvlResult r =
-        Basket::parseQvl("\xEF\xBB\xBFQVL 1\r\nnamad\tField00\r\nB\t02\r\nA\t01\r\n");
+    const Basket::QvlResult r = Basket::parseQvl(GetParam().bytes);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(Basket::qvlSymbols(r.table), list("A B"));
+    bool ok = false;
+    EXPECT_EQ(Basket::qvlSymbols(r.table, &ok), list(GetParam().symbols));
+    EXPECT_TRUE(ok);
 }
+
+QByteArray utf16Le(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+const char kAttributes[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<table xmlns:z="urn:example:rows">
+  <fields>
+    <field name="namad" type="string" size="20"/>
+    <field name="enabled" type="boolean"/>
+    <field name="Field00" type="string" size="100"/>
+  </fields>
+  <rows>
+    <z:row NAMAD="شپنا" field00="03" url="http://market.example/3"/>
+    <z:row namad="فولاد" Field00="01" enabled="TRUE"/>
+    <z:row Namad="خودرو" FIELD00="02"/>
+  </rows>
+</table>
+)";
+
+const char kElements[] = R"(<DATA>
+  <METADATA><FIELD>namad</FIELD><FIELD>Field00</FIELD></METADATA>
+  <ROWDATA>
+    <ROW><Namad>B&amp;C</Namad><Field00>02</Field00><url/></ROW>
+    <ROW><NAMAD>A</NAMAD><FIELD00>01</FIELD00></ROW>
+  </ROWDATA>
+</DATA>
+)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BasketQvlXml,
+    ::testing::Values(
+        GoodCase{"AttributesInAnyCaseOrderedByPosition", kAttributes, "فولاد خودرو شپنا"},
+        GoodCase{"ChildElementsInAnyCase", kElements, "A B&C"},
+        GoodCase{"WithoutPositionsTheDocumentOrderStands",
+                 "<rows><row namad=\"C\"/><row namad=\"A\"/><row namad=\"B\"/></rows>", "C A B"},
+        GoodCase{"PositionsAsNumbersNotText",
+                 "<rows><r namad=\"X\" Field00=\"100\"/><r namad=\"Y\" Field00=\"99\"/><r namad=\"Z\" Field00=\"9\"/></rows>",
+                 "Z Y X"},
+        GoodCase{"UnreadablePositionsLastInDocumentOrder",
+                 "<rows><r namad=\"N1\"/><r namad=\"B\" Field00=\"02\"/><r namad=\"N2\" Field00=\"x\"/>"
+                 "<r namad=\"A\" Field00=\"01\"/></rows>",
+                 "A B N1 N2"},
+        GoodCase{"RowsWithoutSymbolLeftOut",
+                 "<rows><r namad=\"\" Field00=\"01\"/><r namad=\"  \" Field00=\"02\"/><r namad=\"A\" Field00=\"03\"/></rows>",
+                 "A"},
+        GoodCase{"AByteOrderMarkAndCrLf", "\xEF\xBB\xBF<rows>\r\n<r namad=\"B\" Field00=\"2\"/>\r\n<r namad=\"A\" Field00=\"1\"/>\r\n</rows>\r\n",
+                 "A B"},
+        // "فولاد" and "كاوه" in the Arabic-script code page.
+        GoodCase{"DeclaredInCodePage1256",
+                 "<?xml version=\"1.0\" encoding=\"windows-1256\"?><rows><r namad=\"\xDD\xE6\xE1\xC7\xCF\" Field00=\"02\"/>"
+                 "<r namad=\"\xDF\xC7\xE6\xE5\" Field00=\"01\"/></rows>",
+                 "\u0643\u0627\u0648\u0647 \u0641\u0648\u0644\u0627\u062F"},
+        GoodCase{"Utf16WithItsMark", utf16Le(QStringLiteral("<rows><r namad=\"وبملت\"/><r namad=\"شستا\"/></rows>")),
+                 "وبملت شستا"},
+        GoodCase{"AnEmptyTableStillDefinesItsFields",
+                 "<table><fields><field name=\"namad\"/></fields><rows/></table>", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct BadCase
 {
     const char *name;
-    const char *bytes;
-    const char *line; // the message names the line
+    QByteArray bytes;
 };
 
-class BasketQvlBad : public ::testing::TestWithParam<BadCase>
+class BasketQvlUnreadable : public ::testing::TestWithParam<BadCase>
 {
 };
 
-TEST_P(BasketQvlBad, IsRefusedWithItsLine)
+TEST_P(BasketQvlUnreadable, IsRefusedWithAReason)
 {
-    const Basket::QvlResult r = Basket::parseQvl(QByteArray(GetParam().bytes));
+    const Basket::QvlResult r = Basket::parseQvl(GetParam().bytes);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.message.startsWith(QLatin1String(GetParam().line))) << r.message.toStdString();
+    EXPECT_FALSE(r.message.isEmpty());
     EXPECT_TRUE(r.table.rows.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, BasketQvlBad,
-    ::testing::Values(BadCase{"Empty", "", "line 1"},
-                      BadCase{"OtherFormat", "<?xml version=\"1.0\"?><DATAPACKET/>", "line 1"},
-                      BadCase{"NoFields", "QVL 1\n", "line 2"},
-                      BadCase{"UnknownType", "QVL 1\nnamad:text\nA\n", "line 2"},
-                      BadCase{"BadSize", "QVL 1\nnamad:string:x\nA\n", "line 2"},
-                      BadCase{"TooFewValues", "QVL 1\nnamad\tField00\nA\t01\nB\n", "line 4"},
-                      BadCase{"TooManyValues", "QVL 1\nnamad\nA\t01\n", "line 3"},
-                      BadCase{"BadEscape", "QVL 1\nnamad\nA\\q\n", "line 3"},
-                      BadCase{"TrailingBackslash", "QVL 1\nnamad\nA\\\n", "line 3"},
-                      BadCase{"NotABoolean", "QVL 1\nnamad\tenabled:boolean\nA\tyes\n", "line 3"},
-                      BadCase{"NotANumber", "QVL 1\nnamad\tn:integer\nA\t1x\n", "line 3"},
-                      BadCase{"NotUtf8", "QVL 1\nnamad\n\xff\xfe\xfd\n", "line 1"}),
+    Files, BasketQvlUnreadable,
+    ::testing::Values(BadCase{"Empty", ""},
+                      // A compact, binary table: a header of bytes, no markup.
+                      BadCase{"CompactForm", QByteArray("\x96\x19\xE0\xBD\x01\x00\x00\x00\x05namad\x01\x14", 16)},
+                      BadCase{"NotWellFormed", "<rows><r namad=\"A\"></rows>"},
+                      BadCase{"CutShort", "<rows><r namad=\"A\"/><r namad=\"B"},
+                      BadCase{"UndeclaredPrefix", "<rows><z:row namad=\"A\"/></rows>"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct OrderCase
+TEST(BasketQvlSymbols, ADocumentWithoutTheSymbolFieldIsNotAList)
 {
-    const char *name;
-    QList<QList<QVariant>> rows;
-    const char *symbols;
-};
-
-class BasketQvlOrder : public ::testing::TestWithParam<OrderCase>
-{
-};
-
-TEST_P(BasketQvlOrder, GivesTheStoredOrder)
-{
-    bool ok = false;
-    EXPECT_EQ(Basket::qvlSymbols(table(kBasketColumns, GetParam().rows), &ok), list(GetParam().symbols));
-    EXPECT_TRUE(ok);
-}
-
-QList<QVariant> row(const char *namad, const QVariant &field00)
-{
-    return {namad ? QVariant(QString::fromUtf8(namad)) : QVariant(), true, QString(), field00};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tables, BasketQvlOrder,
-    ::testing::Values(
-        OrderCase{"ByPosition", {row("C", "03"), row("A", "01"), row("B", "02")}, "A B C"},
-        OrderCase{"PositionsAsNumbersNotText", {row("X", "100"), row("Y", "99"), row("Z", "9")}, "Z Y X"},
-        OrderCase{"EqualPositionsKeepRowOrder", {row("B", "01"), row("A", "01"), row("C", "00")}, "C B A"},
-        OrderCase{"UnreadablePositionsLastInRowOrder",
-                  {row("N1", QVariant()), row("B", "02"), row("N2", "x"), row("A", "01")},
-                  "A B N1 N2"},
-        OrderCase{"RowsWithoutSymbolLeftOut", {row(nullptr, "01"), row("", "02"), row("A", "03")}, "A"}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-TEST(BasketQvlSymbols, WithoutPositionsTheRowOrderStands)
-{
-    const qdata::ResultSet t = table({{QStringLiteral("NAMAD"), FieldType::String, 20}},
-                                     {{QStringLiteral("C")}, {QStringLiteral("A")}, {QStringLiteral("B")}});
-    EXPECT_EQ(Basket::qvlSymbols(t), list("C A B"));
-}
-
-TEST(BasketQvlSymbols, ATableWithoutSymbolsIsNotAList)
-{
+    const Basket::QvlResult r = Basket::parseQvl("<?xml version=\"1.0\"?><settings><colour value=\"red\"/></settings>");
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
     bool ok = true;
-    const qdata::ResultSet t = table({{QStringLiteral("url"), FieldType::String, 20}}, {{QStringLiteral("x")}});
-    EXPECT_TRUE(Basket::qvlSymbols(t, &ok).isEmpty());
+    EXPECT_TRUE(Basket::qvlSymbols(r.table, &ok).isEmpty());
     EXPECT_FALSE(ok);
+}
+
+TEST(BasketQvlSymbols, TheOtherFieldsComeAlongAsText)
+{
+    const Basket::QvlResult r = Basket::parseQvl(kAttributes);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const auto column = [&r](const char *name) {
+        for (qsizetype i = 0; i < r.table.columns.size(); ++i)
+            if (r.table.columns.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    ASSERT_GE(column("url"), 0);
+    ASSERT_GE(column("enabled"), 0);
+    ASSERT_EQ(r.table.rows.size(), 3);
+    EXPECT_EQ(r.table.rows[0][column("url")].toString(), QStringLiteral("http://market.example/3"));
+    EXPECT_TRUE(r.table.rows[1][column("url")].isNull());
+    EXPECT_EQ(r.table.rows[1][column("enabled")].toString(), QStringLiteral("TRUE"));
 }
 
 } // namespace

@@ -16,23 +16,18 @@ using namespace baskettest;
 
 namespace {
 
-QByteArray qvlOf(const QStringList &symbols, bool withPositions = true)
-{
-    qdata::ResultSet t;
-    t.columns = {{QStringLiteral("namad"), qdata::FieldType::String, 20},
-                 {QStringLiteral("enabled"), qdata::FieldType::Boolean, 0},
-                 {QStringLiteral("url"), qdata::FieldType::String, 200}};
-    if (withPositions)
-        t.columns << qdata::ColumnInfo{QStringLiteral("Field00"), qdata::FieldType::String, 100};
-    // Rows stored in reverse, positions giving the list order.
-    for (qsizetype i = symbols.size() - 1; i >= 0; --i) {
-        QList<QVariant> row{symbols[i], true, QStringLiteral("http://x/") + symbols[i]};
-        if (withPositions)
-            row << QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        t.rows << row;
-    }
-    return Basket::formatQvl(t);
-}
+// Older list files in the XML form, written by hand: rows stored out of order,
+// their positions in Field00.
+const char kQvlXyz[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<table><fields><field name="namad"/><field name="Field00"/></fields>
+<rows><row namad="Z" Field00="03" url="http://x/Z"/><row namad="Y" Field00="02"/><row namad="X" Field00="01"/></rows>
+</table>)";
+const char kQvlXy[] = R"(<table><rows><row namad="Y" Field00="02"/><row namad="X" Field00="01"/></rows></table>)";
+const char kQvlX[] = R"(<table><rows><row namad="X" Field00="01"/></rows></table>)";
+// Without positions: the rows' own order.
+const char kQvlCba[] = R"(<table><rows><row><namad>C</namad></row><row><namad>B</namad></row><row><namad>A</namad></row></rows></table>)";
+// The compact form: bytes, no markup.
+const QByteArray kQvlCompact("\x96\x19\xE0\xBD\x01\x00\x00\x00\x05namad\x01\x14", 16);
 
 class BasketRestore : public ::testing::Test
 {
@@ -70,7 +65,7 @@ struct Scenario
     const char *name;
     const char *iniName;     // nullptr: no ini
     const char *iniValue;
-    const char *qvl;         // nullptr: no qvl; symbols otherwise
+    const char *qvl;         // nullptr: no qvl; the older file otherwise
     const char *list;        // the list after the start
     bool imported;
 };
@@ -85,7 +80,7 @@ TEST_P(BasketRestoreScenario, GivesTheListAndLeavesOnlyTheIni)
     if (s.iniName)
         writeFile(path(s.iniName), QByteArray("[myBasket]\nnamads=") + s.iniValue + "\n");
     if (s.qvl)
-        writeFile(path("Basket.qvl"), qvlOf(list(s.qvl)));
+        writeFile(path("Basket.qvl"), s.qvl);
     expectedDuringRead = list(s.list);
 
     const Basket::RestoreResult r = run();
@@ -106,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Scenario{"IniWithThreeSymbols", "Basket.ini", "A;B;C;", nullptr, "A B C", false},
                       Scenario{"IniEmptyValue", "Basket.ini", "", nullptr, "", false},
                       Scenario{"NoFiles", nullptr, "", nullptr, "", false},
-                      Scenario{"QvlOnly", nullptr, "", "X Y Z", "X Y Z", true},
-                      Scenario{"BothIniWins", "Basket.ini", "A;B;", "X Y", "A B", false},
+                      Scenario{"QvlOnly", nullptr, "", kQvlXyz, "X Y Z", true},
+                      Scenario{"BothIniWins", "Basket.ini", "A;B;", kQvlXy, "A B", false},
                       Scenario{"IniInLowerCase", "basket.ini", "P;Q;", nullptr, "P Q", false},
                       Scenario{"UnquotedValueFromAnotherProgram", "BASKET.INI", "AB;CD;EF", nullptr, "AB CD EF",
                                false}),
@@ -121,28 +116,50 @@ TEST_F(BasketRestore, NoFilesWritesAnEmptyValue)
 
 TEST_F(BasketRestore, QvlWithoutPositionsKeepsItsRowOrder)
 {
-    writeFile(path("Basket.qvl"), qvlOf(list("A B C"), false));
+    writeFile(path("Basket.qvl"), kQvlCba);
     expectedDuringRead = list("C B A");
     run();
     EXPECT_EQ(stored(), list("C B A"));
 }
 
-TEST_F(BasketRestore, AnUnreadableQvlIsKeptAndTheListStartsEmpty)
+TEST_F(BasketRestore, AnUnreadableQvlIsKeptAtEveryStartAndReportedOnce)
 {
-    writeFile(path("Basket.qvl"), "<DATAPACKET Version=\"2.0\">");
-    const Basket::RestoreResult r = run();
-    EXPECT_EQ(r.outcome, Basket::RestoreResult::QvlUnreadable);
-    EXPECT_FALSE(r.message.isEmpty());
-    EXPECT_TRUE(order().isEmpty());
-    EXPECT_EQ(readFile(path("Basket.qvl")), QByteArray("<DATAPACKET Version=\"2.0\">"));
-    EXPECT_TRUE(QFile::exists(path("Basket.ini")));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"the compact form", kQvlCompact},
+        {"XML cut short", "<table><rows><row namad=\"A\" Field00=\"01\"/><row namad="},
+        {"XML without the symbol field", "<settings><colour value=\"red\"/></settings>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("Basket.ini"));
+        writeFile(path("Basket.qvl"), c.bytes);
+        // The first start: the older file would give the list, and cannot.
+        Basket::RestoreResult r = run();
+        EXPECT_EQ(r.outcome, Basket::RestoreResult::QvlUnreadable);
+        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_TRUE(order().isEmpty());
+        EXPECT_TRUE(QFile::exists(path("Basket.ini")));
+        EXPECT_EQ(readFile(path("Basket.qvl")), c.bytes);
+        // Later starts: "Basket.ini" gives the list; the older file stays as
+        // it is, and is not reported again.
+        for (int start = 2; start <= 3; ++start) {
+            basket.Close();
+            r = run();
+            EXPECT_EQ(r.outcome, Basket::RestoreResult::Restored) << start;
+            EXPECT_EQ(readFile(path("Basket.qvl")), c.bytes) << start;
+        }
+    }
     EXPECT_TRUE(Basket::qvlUnreadableMessage(path("Basket.qvl")).contains(path("Basket.qvl")));
 }
 
 TEST_F(BasketRestore, AnUnreadableIniFailsAndWritesNothing)
 {
     QDir(dir.path()).mkdir(QStringLiteral("Basket.ini"));
-    writeFile(path("Basket.qvl"), qvlOf(list("X")));
+    writeFile(path("Basket.qvl"), kQvlX);
     const Basket::RestoreResult r = run();
     EXPECT_EQ(r.outcome, Basket::RestoreResult::Failed);
     EXPECT_TRUE(QFile::exists(path("Basket.qvl")));
@@ -150,7 +167,7 @@ TEST_F(BasketRestore, AnUnreadableIniFailsAndWritesNothing)
 
 TEST_F(BasketRestore, TheQvlStaysWhenTheIniCannotBeWritten)
 {
-    writeFile(path("Basket.qvl"), qvlOf(list("X Y")));
+    writeFile(path("Basket.qvl"), kQvlXy);
     expectedDuringRead = list("X Y");
     Basket::RestoreResult r;
     {
@@ -178,7 +195,7 @@ TEST_F(BasketRestore, TheQvlStaysWhenTheIniCannotBeWritten)
 
 TEST_F(BasketRestore, ASecondStartKeepsTheList)
 {
-    writeFile(path("Basket.qvl"), qvlOf(list("X Y")));
+    writeFile(path("Basket.qvl"), kQvlXy);
     expectedDuringRead = list("X Y");
     run();
     run();

@@ -1,6 +1,7 @@
 // The watch-list window against the real server, on the offscreen platform.
 #include "clienttestenv.h"
 
+#include "client/company/propfrm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 
 using namespace baskettest;
@@ -401,29 +404,150 @@ TEST_F(WatchListWindow, ExportWritesTheChosenFileAndSaysSo)
     EXPECT_FALSE(QFile::exists(other));
 }
 
-TEST_F(WatchListWindow, DoubleClickMakesTheRowTheCurrentCompany)
+TEST_F(WatchListWindow, DoubleClickAndEnterOpenTheHubOnTheRowsCompany)
 {
     startWith(qPrintable(QStringLiteral("A;") + kOwnSymbols[1] + QStringLiteral(";")));
     showList();
-    // Whatever modal window the hand-off opens is closed again.
+    ASSERT_NE(propFrm, nullptr) << "the program creates the hub";
+    // The hub comes up modally; what it was given is read while it is up,
+    // then it is closed again.
+    QStringList hubSymbols;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget *w = QApplication::activeModalWidget(); w && w != myQuarvelFrm)
-            w->close();
+    QObject::connect(&closer, &QTimer::timeout, [&hubSymbols] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == myQuarvelFrm)
+            return;
+        if (w == propFrm)
+            hubSymbols << propFrm->Label5->text();
+        w->close();
     });
-    closer.start(50);
-    clickRow(1);
-    QTest::keyClick(myQuarvelFrm->Edit1, Qt::Key_Return);
-    EXPECT_EQ(mainFrm->namad_name, kOwnSymbols[1]);
-    EXPECT_EQ(mainFrm->namad_industry, QString()) << "a null industry stays empty from the watch list";
-    EXPECT_EQ(mainFrm->namad_shenavar, QStringLiteral("-"));
-    EXPECT_EQ(mainFrm->namad_InsCode, QStringLiteral("771"));
+    closer.start(20);
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+    } ways[] = {
+        {"double click on the row", [this] {
+             QTableView *grid = myQuarvelFrm->DBGrid1;
+             const QRect cell = grid->visualRect(grid->model()->index(1, 2));
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+        {"Enter in the search box", [this] {
+             clickRow(1);
+             QTest::keyClick(myQuarvelFrm->Edit1, Qt::Key_Return);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        hubSymbols.clear();
+        mainFrm->namad_name.clear();
+        mainFrm->namad_InsCode.clear();
+        propFrm->Label5->clear();
+        way.open();
+        EXPECT_EQ(hubSymbols, QStringList{kOwnSymbols[1]}) << "the hub shows once, with the row's symbol";
+        EXPECT_EQ(mainFrm->namad_name, kOwnSymbols[1]);
+        EXPECT_EQ(mainFrm->namad_industry, QString()) << "a null industry stays empty from the watch list";
+        EXPECT_EQ(mainFrm->namad_shenavar, QStringLiteral("-"));
+        EXPECT_EQ(mainFrm->namad_InsCode, QStringLiteral("771"));
+        EXPECT_FALSE(DmServer->companyCTbl.Filtered());
+    }
 
-    // A symbol the company list lacks: nothing changes.
+    // A symbol the company list lacks: no hub, the current company stays.
+    hubSymbols.clear();
     clickRow(0);
     myQuarvelFrm->DBGrid1DblClick();
+    EXPECT_TRUE(hubSymbols.isEmpty());
     EXPECT_EQ(mainFrm->namad_name, kOwnSymbols[1]);
     EXPECT_FALSE(DmServer->companyCTbl.Filtered());
+}
+
+TEST_F(WatchListWindow, TheIndicatorColumnMarksTheCurrentRowAndCountsNothing)
+{
+    startWith("A;B;C;");
+    showList();
+    QHeaderView *indicator = myQuarvelFrm->DBGrid1->verticalHeader();
+    ASSERT_TRUE(indicator->isVisible());
+    EXPECT_LE(indicator->width(), 16);
+    // Ink of the text colour in each row's section.
+    auto inkByRow = [indicator] {
+        QCoreApplication::processEvents();
+        const QImage image = indicator->viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        QList<int> ink;
+        for (int row = 0; row < indicator->count(); ++row) {
+            const int top = indicator->sectionViewportPosition(row);
+            int n = 0;
+            for (int y = top; y < top + indicator->sectionSize(row); ++y)
+                for (int x = 0; x < indicator->width(); ++x) {
+                    const QColor c = image.pixelColor(int(x * ratio), int(y * ratio));
+                    n += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+                }
+            ink << n;
+        }
+        return ink;
+    };
+    for (int current : {0, 2}) {
+        SCOPED_TRACE(current);
+        clickRow(current);
+        const QList<int> ink = inkByRow();
+        ASSERT_EQ(ink.size(), 3);
+        for (int row = 0; row < 3; ++row) {
+            if (row == current)
+                EXPECT_GT(ink[row], 3) << "the mark of row " << row;
+            else
+                EXPECT_EQ(ink[row], 0) << "row " << row << " carries something";
+        }
+    }
+}
+
+TEST_F(WatchListWindow, ThePercentColumnsStandOnTheButtonFace)
+{
+    startWith(qPrintable(kOwnSymbols.join(QLatin1Char(';')) + QStringLiteral(";")));
+    showList();
+    clickRow(0);
+    QCoreApplication::processEvents();
+    QTableView *grid = myQuarvelFrm->DBGrid1;
+    const QImage image = grid->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor face = grid->palette().color(QPalette::Button);
+    ASSERT_NE(face, grid->palette().color(QPalette::Base));
+    auto facePixels = [&](int row, int column) {
+        const QRect r = grid->visualRect(grid->model()->index(row, column));
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += image.pixelColor(int(x * ratio), int(y * ratio)) == face;
+        return std::pair(n, r.width() * r.height());
+    };
+    // Row 0 is the current row; the others show the columns' own colours.
+    for (int row = 1; row < 3; ++row)
+        for (int column : {10, 11, 12, 14}) {
+            const auto [n, area] = facePixels(row, column);
+            if (column == 11 || column == 14)
+                EXPECT_GT(n, area / 2) << "row " << row << " column " << column;
+            else
+                EXPECT_LT(n, area / 20) << "row " << row << " column " << column;
+        }
+}
+
+TEST_F(WatchListWindow, BeforeTheRestoreNoSaveAndNoCloseWritesTheListFile)
+{
+    const QByteArray file("[myBasket]\r\nnamads=A;B;\r\n");
+    writeFile(QDir(folder).filePath(QStringLiteral("Basket.ini")), file);
+    // A program whose start-up never reached the restore: the table is empty.
+    myQuarvelFrm->basketRestored = false;
+    basket().EmptyDataSet();
+    myQuarvelFrm->Save_Basket();
+    showList();
+    myQuarvelFrm->close();
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("Basket.ini"))), file);
+    // The restore fills the table, and saves follow again.
+    restart();
+    EXPECT_TRUE(myQuarvelFrm->basketRestored);
+    EXPECT_EQ(shown(), list("A B"));
+    myQuarvelFrm->Save_Basket();
+    EXPECT_EQ(stored(), list("A B"));
 }
 
 TEST_F(WatchListWindow, AnUnreadableOlderFileIsKeptWithAMessage)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,6 +58,93 @@ TEST_F(IniFileTest, PersianValuesRoundTripAsUtf8)
     ASSERT_TRUE(IniFile::writeString(path("Basket.ini"), QStringLiteral("myBasket"), QStringLiteral("namads"), symbols).ok());
     EXPECT_EQ(read("Basket.ini"), (QStringLiteral("[myBasket]\nnamads=") + symbols + QStringLiteral("\n")).toUtf8());
     EXPECT_EQ(IniFile::readString(path("Basket.ini"), QStringLiteral("MYBASKET"), QStringLiteral("Namads")), symbols);
+}
+
+// Encodes with Qt's encoder, a reader we did not write.
+QByteArray encoded(QStringConverter::Encoding encoding, bool mark, const QString &text)
+{
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+TEST_F(IniFileTest, EachEncodingIsReadAndWrittenBackInItself)
+{
+    const QString before = QStringLiteral("[myBasket]\r\nnamads=فولاد;خودرو;\r\n");
+    // The new value has the Persian yeh, which only the Unicode encodings hold.
+    const QString value = QStringLiteral("شپنا;سایپا;");
+    const QString after = QStringLiteral("[myBasket]\r\nnamads=") + value + QStringLiteral("\r\n");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        IniFile::Encoding encoding;
+        QByteArray written;
+    } cases[] = {
+        {"UTF-8", before.toUtf8(), IniFile::Encoding::Utf8, after.toUtf8()},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + before.toUtf8(), IniFile::Encoding::Utf8, "\xEF\xBB\xBF" + after.toUtf8()},
+        {"UTF-16LE", encoded(QStringConverter::Utf16LE, true, before), IniFile::Encoding::Utf16LE,
+         encoded(QStringConverter::Utf16LE, true, after)},
+        {"UTF-16BE", encoded(QStringConverter::Utf16BE, true, before), IniFile::Encoding::Utf16BE,
+         encoded(QStringConverter::Utf16BE, true, after)},
+        // "فولاد;خودرو;" in windows-1256; the yeh does not fit there, so UTF-8.
+        {"windows-1256", "[myBasket]\r\nnamads=\xDD\xE6\xE1\xC7\xCF;\xCE\xE6\xCF\xD1\xE6;\r\n",
+         IniFile::Encoding::Windows1256, after.toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("a.ini", c.bytes);
+        IniFile ini(path("a.ini"));
+        ASSERT_TRUE(ini.status().ok()) << ini.status().message.toStdString();
+        EXPECT_EQ(ini.encoding(), c.encoding);
+        EXPECT_EQ(ini.value(QStringLiteral("myBasket"), QStringLiteral("namads")), QStringLiteral("فولاد;خودرو;"));
+        ASSERT_TRUE(ini.setValue(QStringLiteral("myBasket"), QStringLiteral("namads"), value).ok());
+        ASSERT_TRUE(ini.save().ok());
+        EXPECT_EQ(read("a.ini"), c.written);
+    }
+}
+
+TEST_F(IniFileTest, ACodePage1256FileStaysInItWhileEveryCharacterFits)
+{
+    write("a.ini", "[s]\nk=\xDD\xE6\xE1\xC7\xCF\n"); // "فولاد"
+    IniFile ini(path("a.ini"));
+    ASSERT_EQ(ini.encoding(), IniFile::Encoding::Windows1256);
+    // "كاوه" (Arabic kaf) and "پ" (0x81) are in the code page.
+    ASSERT_TRUE(ini.setValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("\u0643\u0627\u0648\u0647;پ")).ok());
+    ASSERT_TRUE(ini.save().ok());
+    EXPECT_EQ(read("a.ini"), QByteArray("[s]\n" "k=\xDF\xC7\xE6\xE5;\x81\n"));
+}
+
+TEST_F(IniFileTest, ANewFileIsUtf8)
+{
+    IniFile ini(path("new.ini"));
+    EXPECT_EQ(ini.encoding(), IniFile::Encoding::Utf8);
+    ASSERT_TRUE(ini.setValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("فولاد")).ok());
+    ASSERT_TRUE(ini.save().ok());
+    EXPECT_EQ(read("new.ini"), QByteArray("[s]\nk=") + QStringLiteral("فولاد").toUtf8() + "\n");
+}
+
+TEST_F(IniFileTest, TextThatDoesNotDecodeIsNeverRewritten)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a UTF-8 mark over bytes that are not UTF-8", "\xEF\xBB\xBF[s]\nk=\xC0\xAF\n"},
+        {"NUL bytes", QByteArray("[s]\nk=1\0\n", 9)},
+        {"a UTF-16 mark over a lone surrogate", QByteArray("\xFF\xFE[\0s\0]\0\n\0\x00\xDC\n\0", 14)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("a.ini", c.bytes);
+        IniFile ini(path("a.ini"));
+        EXPECT_EQ(ini.status().code, IniFile::Status::NotText);
+        EXPECT_TRUE(ini.status().message.contains(QLatin1String("a.ini")));
+        ASSERT_TRUE(ini.setValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2")).ok());
+        EXPECT_FALSE(ini.save().ok());
+        EXPECT_FALSE(IniFile::writeString(path("a.ini"), QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("3")).ok());
+        EXPECT_EQ(read("a.ini"), c.bytes);
+    }
 }
 
 TEST_F(IniFileTest, FileNameMatchesRegardlessOfCase)
