@@ -73,7 +73,13 @@ void TmainFrm::FormShow()
 void TmainFrm::afterSignIn()
 {
     mm = std::make_unique<qui::WaitBox>(qui::WaitBox::defaultText());
-    showOtherNotices();
+    try {
+        showOtherNotices();
+    } catch (const std::exception &e) {
+        // The notices only inform: the watch list and the rest of the start
+        // still follow.
+        qui::Application::handleException(QString::fromUtf8(e.what()));
+    }
     if (canslimPercentSource)
         canslim_percent = canslimPercentSource();
     restoreWatchList();

@@ -49,7 +49,11 @@ QRect TPanelStatusBar::panelRect(int index) const
     int start = 0;
     for (int i = 0; i < index; ++i)
         start += m_panels.at(i).width;
-    const int w = m_panels.at(index).width;
+    int w = m_panels.at(index).width;
+    // The last panel reaches the far end of the bar, as the platform's status
+    // bar draws it; its width is the least it gets.
+    if (index == m_panels.size() - 1)
+        w = qMax(w, width() - start);
     const int left = layoutDirection() == Qt::RightToLeft ? width() - start - w : start;
     return QRect(left, 0, w, height());
 }

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // A status bar of fixed-width panels laid out from the leading edge (the right
-// in a right-to-left window). A panel is drawn with the default look or, when
+// in a right-to-left window); the last panel runs on to the far end of the bar. A panel is drawn with the default look or, when
 // it has a fill colour, filled with it by the program; its text stands on one
 // line, centred vertically, at the trailing side of reading (the right edge).
 class TPanelStatusBar final : public QWidget

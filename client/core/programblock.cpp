@@ -15,6 +15,14 @@
 #include <QFont>
 #include <QProgressBar>
 
+void setProgramTitle()
+{
+    // The title is not Qt's display name: X11 and Wayland would append that
+    // to every caption ("... - نسخه کاربر — نرم افزار Tessavar سهام").
+    qui::Application::setTitle(CoreTexts::ApplicationTitle);
+    QApplication::setApplicationName(QStringLiteral("quarvel"));
+}
+
 void runProgramBlock()
 {
     Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
@@ -29,8 +37,7 @@ void runProgramBlock()
     SplashForm->ProgressBar1->setMaximum(53);
     SplashForm->showNow();
 
-    QApplication::setApplicationDisplayName(CoreTexts::ApplicationTitle);
-    QApplication::setApplicationName(QStringLiteral("quarvel"));
+    setProgramTitle();
 
     createForms([](int count) { SplashForm->advance(QString::number(count)); });
     mainFrm->show();

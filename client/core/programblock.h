@@ -6,5 +6,9 @@
 // shown (its show handler runs the start-up when the event loop starts).
 void runProgramBlock();
 
+// The program's title for its boxes and its application name; no display
+// name, so that every window's caption is exactly its own text.
+void setProgramTitle();
+
 // Everything the block created, in reverse order, after the event loop.
 void endProgramBlock();

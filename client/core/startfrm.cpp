@@ -26,12 +26,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -111,8 +113,9 @@ TstartFrm::TstartFrm(QWidget *parent)
     layout->addWidget(Label3);
     codePanel->hide();
 
+    // Enter in the code box is taken by the key preview (eventFilter), which
+    // signs in once; returnPressed is not connected as well.
     connect(Button1, &QPushButton::clicked, this, &TstartFrm::Button1Click);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TstartFrm::Button1Click);
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString upper = text.toUpper();
         if (upper != text) {
@@ -144,13 +147,38 @@ QString TstartFrm::unknownCodeText()
     return QStringLiteral("این کد کاربری در سرور ثبت نشده است، لطفا کد خود را دوباره وارد کنید.");
 }
 
+QString TstartFrm::signInFailedText()
+{
+    return QStringLiteral("ورود به نرم افزار مقدور نشد، لطفا ارتباط اینترنتی خود را بررسی کرده و دوباره تلاش کنید.\r\n\r\n");
+}
+
 void TstartFrm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_leaving = false;
+    // The prompt comes after the checks of this show.
+    codePanel->hide();
     if (parentWidget() && parentWidget()->isVisible())
         move(parentWidget()->geometry().center() - rect().center());
     // The checks run once the window is on screen.
     QTimer::singleShot(0, this, &TstartFrm::FormShow);
+}
+
+void TstartFrm::closeEvent(QCloseEvent *event)
+{
+    if (!m_leaving && isVisible()) {
+        // A close before the sign-in leaves the program, as every other way
+        // out of this window does.
+        m_leaving = true;
+        endProgram();
+    }
+    QDialog::closeEvent(event);
+}
+
+void TstartFrm::leave(int result)
+{
+    m_leaving = true;
+    done(result);
 }
 
 void TstartFrm::paintEvent(QPaintEvent *)
@@ -177,7 +205,7 @@ void TstartFrm::FormShow()
             SplashForm->close();
     }
     if (outcome == Outcome::Ended) {
-        reject();
+        leave(Rejected);
         return;
     }
     beginSignIn();
@@ -285,8 +313,11 @@ double TstartFrm::serverTime()
 
 TstartFrm::Outcome TstartFrm::fixCurrentTime()
 {
-    const QStringList hosts = timeServerHosts();
+    // The host list and the server clock: a failure of either leaves the time
+    // to the hosts that could be read (none when the list failed).
+    QStringList hosts;
     try {
+        hosts = timeServerHosts();
         interntetTime = serverTime();
     } catch (const std::exception &) {
         interntetTime = 0;
@@ -355,6 +386,9 @@ void TstartFrm::beginSignIn()
             finishSignIn();
             return;
         }
+        // A code the server refused for now is offered again as typed.
+        if (result == SignInResult::Refused)
+            Edit1->setText(stored);
         askForCode(result == SignInResult::UnknownCode ? unknownCodeText() : QString());
         return;
     }
@@ -392,7 +426,14 @@ TstartFrm::SignInResult TstartFrm::signIn(const QString &code)
                            + e.message());
             return SignInResult::Refused;
         }
-        throw;
+        // Any other failure (the server's own error, a lost connection): the
+        // user is told and the prompt stays usable.
+        qui::showError(signInFailedText() + e.message());
+        return SignInResult::Refused;
+    } catch (const std::exception &e) {
+        DmServer->SQLConnection.setUserCode(previous);
+        qui::showError(signInFailedText() + QString::fromUtf8(e.what()));
+        return SignInResult::Refused;
     }
     if (ds.IsEmpty()) {
         DmServer->SQLConnection.setUserCode(previous);
@@ -422,11 +463,16 @@ void TstartFrm::finishSignIn()
     mainFrm->writeDatePanel(interntetTime);
     mainFrm->writeVersionPanel();
     codePanel->hide();
-    accept();
+    leave(Accepted);
 }
 
 void TstartFrm::Button1Click()
 {
+    // A press while a request is under way (a box of the sign-in is open) is
+    // not a second sign-in.
+    if (m_signingIn)
+        return;
+    const QScopedValueRollback busy(m_signingIn, true);
     const QString code = UserCodeStore::normalise(Edit1->text());
     if (!UserCodeStore::isValidCode(code)) {
         askForCode(badCodeText());
@@ -485,7 +531,15 @@ bool TstartFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         m_previewed = event;
-        FormKeyDown(static_cast<QKeyEvent *>(event)->key());
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        FormKeyDown(key);
+        // Enter in the code box signs in here, and goes no further: the
+        // dialog would press its default button a second time.
+        if (watched == Edit1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            m_previewed = nullptr;
+            Button1Click();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

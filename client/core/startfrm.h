@@ -15,7 +15,9 @@ class HotSpot;
 // The start window: the start-up checks against the machine and the server,
 // the program's current time, the company list, then the user's code and the
 // sign-in. It closes with Accepted once the user is signed in, and with
-// Rejected when a check ended the program.
+// Rejected when a check ended the program. Closed any other way (the close
+// box, Alt+F4, close()) before the sign-in, it ends the program: the main
+// window is of no use without a user. Esc does not close it.
 class TstartFrm final : public QDialog
 {
     Q_OBJECT
@@ -68,7 +70,8 @@ public:
     SignInResult signIn(const QString &code);
     // Date and version panels, the stored code, and the window closes.
     void finishSignIn();
-    // The sign-in button (and Enter in the code box).
+    // The sign-in button, and Enter in the code box (taken there, so that the
+    // dialog's default button does not sign in a second time).
     void Button1Click();
     void askForCode(const QString &reason);
 
@@ -87,15 +90,24 @@ public:
     static QString unknownCodeText();
     static QString badCodeText();
     static QString promptText();
+    // The error box when the sign-in request failed for another reason (the
+    // server's own error, a lost connection); the request's message follows.
+    static QString signInFailedText();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void advanceSplash(const QString &text);
+    // Closes the window through one of its own ways out (signed in, or a
+    // check that ended the program).
+    void leave(int result);
     QEvent *m_previewed = nullptr;
     QString m_signedInCode;
+    bool m_leaving = false;   // the window is closing through leave()
+    bool m_signingIn = false; // a sign-in request is under way
 };

@@ -14,7 +14,23 @@ Application::ExceptionHandler &handler()
     return h;
 }
 
+QString &programTitle()
+{
+    static QString t;
+    return t;
+}
+
 } // namespace
+
+void Application::setTitle(const QString &title)
+{
+    programTitle() = title;
+}
+
+QString Application::title()
+{
+    return programTitle();
+}
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {

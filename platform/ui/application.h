@@ -25,6 +25,12 @@ public:
     // Routes a message the same way, for failures caught elsewhere.
     static void handleException(const QString &message);
 
+    // The program's title: the caption of message boxes without one of their
+    // own and of the wait box. Kept apart from Qt's display name, which X11
+    // and Wayland append to every window's caption. Empty until set.
+    static void setTitle(const QString &title);
+    static QString title();
+
     bool notify(QObject *receiver, QEvent *event) override;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/messagebox.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/waitbox.h"
 
 #include <QApplication>
@@ -119,7 +120,7 @@ QString defaultCaption(MessageKind kind)
     case MessageKind::NoButtons:
         break;
     }
-    return QGuiApplication::applicationDisplayName();
+    return Application::title();
 }
 
 QDialog *createMessageDialog(MessageKind kind, const QString &caption, const QString &text, QWidget *parent)

@@ -1,5 +1,7 @@
 #include "platform/ui/waitbox.h"
 
+#include "platform/ui/application.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +49,7 @@ WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
 {
     auto *dialog = new QWidget(QApplication::activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog->setObjectName(QStringLiteral("waitBox"));
-    dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
+    dialog->setWindowTitle(Application::title());
     dialog->setLayoutDirection(Qt::RightToLeft);
     dialog->setWindowModality(Qt::NonModal);
     auto *layout = new QHBoxLayout(dialog);

@@ -7,10 +7,16 @@
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
 #include "client/core/panelstatusbar.h"
+#include "client/core/programblock.h"
+#include "common/servermethods1client.h"
 #include "platform/sys/buildinfo.h"
+#include "platform/ui/application.h"
 #include "platform/ui/hotspot.h"
+#include "platform/ui/messagebox.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace {
 
@@ -82,7 +89,8 @@ TEST_F(MainWindow, StatusBarPanelsStandFromTheRightWithTheirWidths)
         int panel;
     } cases[] = {{1199, TmainFrm::DatePanel}, {1081, TmainFrm::DatePanel}, {1079, TmainFrm::VersionPanel},
                  {831, TmainFrm::VersionPanel}, {829, TmainFrm::ServerPanel}, {711, TmainFrm::ServerPanel},
-                 {709, -1},  {0, -1}};
+                 // The last panel runs on to the far end of the bar.
+                 {709, TmainFrm::ServerPanel}, {0, TmainFrm::ServerPanel}};
     for (const auto &c : cases) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(c.x, 10));
         ASSERT_FALSE(clicks.isEmpty());
@@ -90,10 +98,32 @@ TEST_F(MainWindow, StatusBarPanelsStandFromTheRightWithTheirWidths)
     }
 }
 
-TEST_F(MainWindow, TheServerPanelCarriesTheFailOverText)
+TEST_F(MainWindow, TheServerPanelShowsTheWholeFailOverText)
 {
-    EXPECT_EQ(mainFrm->serverPanelText(), QStringLiteral("ارتباط با سرور: Internet loc"));
-    EXPECT_EQ(mainFrm->StatusBar1->panelText(TmainFrm::ServerPanel), mainFrm->serverPanelText());
+    // The environment's hosts are all "localhost": the code is "loc".
+    const QString text = QStringLiteral("ارتباط با سرور: Internet loc");
+    EXPECT_EQ(mainFrm->StatusBar1->panelText(TmainFrm::ServerPanel), text);
+    // Painted whole, at the bar's own font: the ink spans the text's width and
+    // lies inside the panel.
+    TPanelStatusBar *bar = mainFrm->StatusBar1;
+    const QImage shot = bar->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect panel = bar->panelRect(TmainFrm::ServerPanel).adjusted(2, 3, -2, -2);
+    int left = INT_MAX;
+    int right = -1;
+    for (int y = panel.top(); y <= panel.bottom(); ++y)
+        for (int x = panel.left(); x <= panel.right(); ++x) {
+            const QColor c = shot.pixelColor(int(x * ratio), int(y * ratio));
+            if (c.red() < 90 && c.green() < 90 && c.blue() < 90) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    ASSERT_GE(right, 0) << "no text in the panel";
+    const int advance = QFontMetrics(bar->font()).horizontalAdvance(text);
+    EXPECT_GE(right - left + 1, advance - 6) << "the text is cut or shrunk";
+    EXPECT_LE(right - left + 1, advance + 6);
+    EXPECT_LE(right, panel.right());
 }
 
 TEST_F(MainWindow, AccountAndSupportBecomeUnavailableWhenMarked)
@@ -155,6 +185,18 @@ TEST_F(MainWindow, KeysOtherThanF2ReassertTheDataPath)
     }
 }
 
+TEST_F(MainWindow, TheCaptionIsExactlyItsTextAndTheTitleGoesToTheBoxes)
+{
+    setProgramTitle();
+    EXPECT_EQ(mainFrm->windowTitle(), QStringLiteral("نرم افزار Tessavar سهام - نسخه کاربر"));
+    // No display name of the application: X11 and Wayland would append it to
+    // every caption. Unset, Qt answers with the application name.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("quarvel"));
+    EXPECT_EQ(qui::Application::title(), QStringLiteral("نرم افزار Tessavar سهام"));
+    EXPECT_EQ(qui::defaultCaption(qui::MessageKind::Plain), QStringLiteral("نرم افزار Tessavar سهام"));
+}
+
 TEST_F(MainWindow, WindowShapeAndKeepAlive)
 {
     EXPECT_EQ(mainFrm->windowTitle(), QStringLiteral("نرم افزار Tessavar سهام - نسخه کاربر"));
@@ -167,7 +209,15 @@ TEST_F(MainWindow, WindowShapeAndKeepAlive)
     TmainFrm fresh;
     EXPECT_TRUE(fresh.Timer1->isActive());
     EXPECT_EQ(fresh.Timer1->interval(), 60000);
+    // A tick reaches the server: one EchoString more in its log.
+    auto echoes = [this] { return int(env->server().log().count(QLatin1String("EchoString"))); };
+    const int before = echoes();
     EXPECT_NO_THROW(mainFrm->Timer1Timer());
+    EXPECT_EQ(echoes(), before + 1);
+    // And a tick whose call fails raises (to the program-wide handler).
+    DmServer->SQLConnection.close();
+    EXPECT_THROW(mainFrm->Timer1Timer(), EServerMethodError);
+    EXPECT_EQ(echoes(), before + 1);
     EXPECT_EQ(mainFrm->Label14->text(), QStringLiteral("●"));
     EXPECT_EQ(mainFrm->Label14->geometry(), QRect(495, 510, 16, 33));
     EXPECT_EQ(mainFrm->Label14->font().pixelSize(), 27);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -156,4 +158,67 @@ TEST_F(SignIn, AnUnknownCodeDoesNotReplaceTheSignedInUsersCode)
     ASSERT_TRUE(env->signIn(ClientTestEnv::demoUserCode()));
     EXPECT_EQ(startFrm->signIn(QStringLiteral("ZZZZZZZZ")), TstartFrm::SignInResult::UnknownCode);
     EXPECT_EQ(DmServer->SQLConnection.userCode(), ClientTestEnv::demoUserCode());
+}
+
+TEST_F(SignIn, AFailureOtherThanARefusedCodeIsShownAndThePromptStaysUsable)
+{
+    // Put back whatever a failing case leaves broken.
+    struct Mend
+    {
+        ClientTestEnv *env;
+        ~Mend()
+        {
+            if (!env->database().query(QStringLiteral("show tables like 'accounts_away'")).rows.isEmpty())
+                env->database().execAsRoot(QStringLiteral("rename table accounts_away to accounts"));
+            QString error;
+            if (!env->server().isRunning())
+                env->server().restart(&error);
+        }
+    } mendAtEnd{env};
+    const struct
+    {
+        const char *name;
+        std::function<void()> breakIt;
+        std::function<void()> mend;
+    } cases[] = {
+        {"the server's own error",
+         [this] { env->database().execAsRoot(QStringLiteral("rename table accounts to accounts_away")); },
+         [this] { env->database().execAsRoot(QStringLiteral("rename table accounts_away to accounts")); }},
+        {"no server at all", [this] { env->server().stop(); },
+         [this] {
+             QString error;
+             ASSERT_TRUE(env->server().restart(&error)) << error.toStdString();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        env->messages().clear();
+        mainFrm->u_order_id.clear();
+        startFrm->codePanel->hide();
+        startFrm->Edit1->clear();
+        // The stored code is tried first, then offered again in the prompt.
+        ASSERT_TRUE(UserCodeStore::save(env->dataFolder(), QStringLiteral("K7PQ2RTA")));
+        c.breakIt();
+        startFrm->beginSignIn();
+        ASSERT_EQ(env->messages().count(), 1);
+        EXPECT_EQ(env->messages().last().kind, qui::MessageKind::Error);
+        EXPECT_TRUE(env->messages().last().text.startsWith(TstartFrm::signInFailedText()));
+        EXPECT_GT(env->messages().last().text.size(), TstartFrm::signInFailedText().size()) << "the cause follows";
+        EXPECT_TRUE(asked());
+        EXPECT_TRUE(startFrm->Edit1->isEnabled());
+        EXPECT_TRUE(startFrm->Button1->isEnabled());
+        EXPECT_EQ(startFrm->Edit1->text(), QStringLiteral("K7PQ2RTA"));
+        EXPECT_TRUE(mainFrm->u_order_id.isEmpty());
+
+        // Pressing the button again fails the same way and keeps the prompt.
+        QTest::mouseClick(startFrm->Button1, Qt::LeftButton);
+        EXPECT_EQ(env->messages().count(), 2);
+        EXPECT_TRUE(asked());
+
+        // Once the server answers again, the same prompt signs in.
+        c.mend();
+        QTest::keyClick(startFrm->Edit1, Qt::Key_Return);
+        EXPECT_FALSE(asked());
+        EXPECT_EQ(mainFrm->u_order_id, QStringLiteral("K7PQ2RTA"));
+    }
 }

@@ -12,6 +12,8 @@
 #include "client/core/splashform.h"
 #include "client/core/startfrm.h"
 #include "client/core/usercodestore.h"
+#include "client/screening/basketlist.h"
+#include "client/screening/myquarvelfrm.h"
 #include "common/pdate.h"
 #include "common/sysfuncs.h"
 #include "platform/sys/buildinfo.h"
@@ -21,13 +23,24 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/waitbox.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -401,9 +414,10 @@ TEST_F(StartChecks, OtherNoticesAreShownOverTheWaitBoxWhichIsGoneAfterwards)
         return QMessageBox::NoButton;
     });
     bool restoreSawWaitBox = false;
-    mainFrm->restoreWatchListHandler = [&] { restoreSawWaitBox = qui::activeHandle() != nullptr; };
+    const std::function<void()> restore = std::exchange(
+        mainFrm->restoreWatchListHandler, [&] { restoreSawWaitBox = qui::activeHandle() != nullptr; });
     mainFrm->afterSignIn();
-    mainFrm->restoreWatchListHandler = {};
+    mainFrm->restoreWatchListHandler = restore;
     ASSERT_EQ(env->messages().count(), 2);
     EXPECT_EQ(env->messages().at(0).text, QStringLiteral("نوع پیام: اطلاعیه\r\n\r\nاول"));
     EXPECT_EQ(env->messages().at(1).text, QStringLiteral("نوع پیام: اخبار\r\n\r\nدوم"));
@@ -433,4 +447,170 @@ TEST_F(StartChecks, TheReplyMarkShowsOnlyTheSignedInUsersUnreadReplies)
                                         "(select m from (select max(unix_time) m from chat where order_id2='DEMXA1B2') t)"));
     mainFrm->refreshReplyMarkAfterChat();
     EXPECT_FALSE(mainFrm->Label14->isHidden());
+}
+
+namespace {
+
+// A table of the test database under another name for the length of a scope.
+class TableAway
+{
+public:
+    TableAway(TestDatabase &db, const QString &table) : m_db(db), m_table(table)
+    {
+        m_db.execAsRoot(QStringLiteral("rename table %1 to %1_away").arg(m_table));
+    }
+    ~TableAway() { m_db.execAsRoot(QStringLiteral("rename table %1_away to %1").arg(m_table)); }
+    Q_DISABLE_COPY_MOVE(TableAway)
+
+private:
+    TestDatabase &m_db;
+    QString m_table;
+};
+
+// Requests the server has logged so far.
+int loggedRequests()
+{
+    return int(ClientTestEnv::instance().server().log().count(QLatin1Char('\n')));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST_F(StartChecks, AFailingTimeServerListIsTreatedLikeASilentServerClock)
+{
+    // The list cannot be read, so no host is asked, and the time is unknown.
+    startFrm->interntetTime = 0;
+    TstartFrm::Outcome outcome = TstartFrm::Outcome::Passed;
+    {
+        const TableAway away(env->database(), QStringLiteral("TimeServer"));
+        outcome = startFrm->fixCurrentTime();
+    }
+    EXPECT_EQ(outcome, TstartFrm::Outcome::Ended);
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(env->messages().count(), 1);
+    EXPECT_EQ(env->messages().last().kind, qui::MessageKind::Error);
+    EXPECT_EQ(env->messages().last().text,
+              QStringLiteral("تماس با سرور زمانی مقدور نیست، مجددا تلاش نمایید.\r\nتاریخ دریافتی: 30/12/1899"));
+}
+
+TEST_F(StartChecks, ClosingTheStartWindowBeforeTheSignInEndsTheProgramAndKeepsTheList)
+{
+    const QString ini = QDir(env->dataFolder()).filePath(QStringLiteral("Basket.ini"));
+    const QByteArray list("[myBasket]\r\nnamads=A;B;\r\n");
+    ASSERT_NE(myQuarvelFrm, nullptr);
+    const bool wasRestored = myQuarvelFrm->basketRestored;
+    const struct
+    {
+        const char *name;
+        std::function<void()> close;
+    } ways[] = {
+        {"close()", [] { startFrm->close(); }},
+        // What the close box and Alt+F4 deliver.
+        {"a close event of the window system", [] {
+             QCloseEvent event;
+             QApplication::sendEvent(startFrm, &event);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        ends = 0;
+        writeBytes(ini, list);
+        myQuarvelFrm->basketRestored = false;
+        DmServer->myBasketVirTbl.EmptyDataSet();
+        mainFrm->u_order_id.clear();
+        // Without a stored code the window waits for one; it is closed then.
+        QFile::remove(UserCodeStore::filePath(env->dataFolder()));
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&closer, &way] {
+            if (startFrm->isVisible() && !startFrm->codePanel->isHidden()) {
+                closer.stop();
+                way.close();
+            }
+        });
+        closer.start(10);
+        QSignalSpy finished(mainFrm, &TmainFrm::startupFinished);
+        mainFrm->FormShow();
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(startFrm->isVisible());
+        EXPECT_TRUE(mainFrm->u_order_id.isEmpty());
+        EXPECT_EQ(finished.count(), 0) << "the start-up went on without a user";
+        // Nothing writes the list that was never read.
+        myQuarvelFrm->show();
+        QCoreApplication::processEvents();
+        myQuarvelFrm->close();
+        EXPECT_EQ(fileBytes(ini), list);
+    }
+    myQuarvelFrm->basketRestored = wasRestored;
+    ASSERT_TRUE(env->signIn(ClientTestEnv::demoUserCode()));
+    ASSERT_TRUE(UserCodeStore::save(env->dataFolder(), ClientTestEnv::demoUserCode()));
+}
+
+TEST_F(StartChecks, AFailingNoticesQueryIsReportedAndTheWatchListIsStillRestored)
+{
+    const QString ini = QDir(env->dataFolder()).filePath(QStringLiteral("Basket.ini"));
+    const QByteArray list("[myBasket]\r\nnamads=A;B;\r\n");
+    writeBytes(ini, list);
+    ASSERT_NE(myQuarvelFrm, nullptr);
+    myQuarvelFrm->basketRestored = false;
+    DmServer->myBasketVirTbl.EmptyDataSet();
+    QSignalSpy finished(mainFrm, &TmainFrm::startupFinished);
+    {
+        const TableAway away(env->database(), QStringLiteral("information"));
+        mainFrm->afterSignIn();
+    }
+    // The failure went to the program-wide handler ...
+    ASSERT_EQ(env->messages().count(), 1);
+    EXPECT_TRUE(env->messages().last().text.startsWith(CoreTexts::GenericErrorPrefix));
+    // ... and the start-up went on: the list is the file's, and saves follow.
+    EXPECT_TRUE(myQuarvelFrm->basketRestored);
+    EXPECT_EQ(Basket::symbols(DmServer->myBasketVirTbl), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(mainFrm->activeHandle(), nullptr);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(StartChecks, OneEnterInTheShownCodeBoxIsOneRequest)
+{
+    // The start window as the user has it: on screen, waiting for a code.
+    QFile::remove(UserCodeStore::filePath(env->dataFolder()));
+    mainFrm->u_order_id.clear();
+    startFrm->Edit1->clear();
+    startFrm->show();
+    QDeadlineTimer deadline(20000);
+    while (startFrm->codePanel->isHidden() && !deadline.hasExpired())
+        QTest::qWait(10);
+    ASSERT_FALSE(startFrm->codePanel->isHidden()) << "the start window never asked for a code";
+    ASSERT_TRUE(startFrm->Button1->isDefault());
+    const struct
+    {
+        const char *typed;
+        bool signsIn;
+    } cases[] = {{"zzzzzzzz", false}, {"k7pq2rta", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        startFrm->Edit1->clear();
+        QTest::keyClicks(startFrm->Edit1, QString::fromLatin1(c.typed));
+        const int before = loggedRequests();
+        QTest::keyClick(startFrm->Edit1, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(loggedRequests() - before, 1);
+        EXPECT_EQ(startFrm->isVisible(), !c.signsIn) << "a sign-in closes the window";
+        EXPECT_EQ(mainFrm->u_order_id.isEmpty(), !c.signsIn);
+    }
+    startFrm->hide();
+    EXPECT_EQ(ends, 0);
+    ASSERT_TRUE(env->signIn(ClientTestEnv::demoUserCode()));
+    ASSERT_TRUE(UserCodeStore::save(env->dataFolder(), ClientTestEnv::demoUserCode()));
 }

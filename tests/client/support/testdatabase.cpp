@@ -59,3 +59,14 @@ bool TestDatabase::execScript(const QByteArray &sql)
     }
     return true;
 }
+
+bool TestDatabase::execAsRoot(const QString &sql)
+{
+    qmysql::Connection root;
+    qmysql::Error e;
+    if (!root.open(qit::PrivateDb::instance().root(m_params.database), &e) || !root.execute(sql, {}, nullptr, &e)) {
+        ADD_FAILURE() << "test database (root): " << e.text().toStdString() << "\n  in: " << sql.toStdString();
+        return false;
+    }
+    return true;
+}

@@ -33,6 +33,9 @@ public:
     qdata::ResultSet query(const QString &sql, const qmysql::Params &params = {});
     // Several ';'-separated statements without parameters.
     bool execScript(const QByteArray &sql);
+    // A statement as the database's root, for fixtures that rename or drop
+    // things the server account may not touch. Fails the calling test on an error.
+    bool execAsRoot(const QString &sql);
 
 private:
     TestDatabase() = default;
