@@ -99,6 +99,16 @@ TEST_P(BasketExport, ReadsBackWithMarksAsStars)
     EXPECT_TRUE(book.value(QStringLiteral("rtl")).toBool());
     EXPECT_EQ(book.value(QStringLiteral("fills")).toObject().value(QStringLiteral("A1")).toString(),
               QStringLiteral("FFFACD"));
+    // Column widths in 256ths of a character; .xlsx keeps them in characters,
+    // so a few 256ths may go astray there.
+    const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+    const std::pair<const char *, int> wanted[] = {{"A", 1280}, {"B", 3328}, {"C", 3328}, {"D", 3328},
+                                                   {"E", 3328}, {"F", 3328}, {"G", 3328}, {"H", 1820},
+                                                   {"I", 3380}, {"J", 3380}, {"K", 1820}};
+    for (const auto &[column, width] : wanted) {
+        ASSERT_TRUE(widths.contains(QLatin1String(column))) << column;
+        EXPECT_NEAR(widths.value(QLatin1String(column)).toInt(), width, 16) << column;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BasketExport, ::testing::Values("xlsx", "xls"));

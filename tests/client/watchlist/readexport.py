@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Prints the cells of the first sheet of a workbook as JSON, read with openpyxl
 (.xlsx) or xlrd (.xls): {"cells": {"A1": value, ...}, "merges": ["A1:K1"], "rtl": bool,
-"widths": {"A": 1280}, "fills": {"A1": "RRGGBB"}}. Empty cells are left out."""
+"widths": {"A": 1280}, "fills": {"A1": "RRGGBB"}}. Empty cells are left out; widths
+are those set on the columns, in 1/256 of a character (the stored width, padding
+included)."""
 import json
 import sys
 
@@ -17,15 +19,22 @@ def col_name(col):
 
 def read_xlsx(path):
     import openpyxl
+    from openpyxl.utils import column_index_from_string
     ws = openpyxl.load_workbook(path).worksheets[0]
-    cells, fills = {}, {}
+    cells, fills, widths = {}, {}, {}
+    for key, dim in ws.column_dimensions.items():
+        if dim.customWidth:
+            first = dim.min or column_index_from_string(key)
+            last = dim.max or column_index_from_string(key)
+            for c in range(first, last + 1):
+                widths[col_name(c - 1)] = round(dim.width * 256)
     for row in ws.iter_rows():
         for c in row:
             if c.value is not None and c.value != "":
                 cells[c.coordinate] = c.value
                 if c.fill is not None and c.fill.fill_type == "solid":
                     fills[c.coordinate] = str(c.fill.fgColor.rgb)[-6:]
-    return {"cells": cells, "fills": fills,
+    return {"cells": cells, "fills": fills, "widths": widths,
             "merges": sorted(str(r) for r in ws.merged_cells.ranges),
             "rtl": bool(ws.sheet_view.rightToLeft)}
 
@@ -47,7 +56,9 @@ def read_xls(path):
                     fills[name] = "%02X%02X%02X" % rgb
     merges = sorted("%s%d:%s%d" % (col_name(c1), r1 + 1, col_name(c2 - 1), r2)
                     for r1, r2, c1, c2 in sh.merged_cells)
-    return {"cells": cells, "fills": fills, "merges": merges, "rtl": bool(sh.columns_from_right_to_left)}
+    widths = {col_name(c): info.width for c, info in sh.colinfo_map.items()}
+    return {"cells": cells, "fills": fills, "widths": widths, "merges": merges,
+            "rtl": bool(sh.columns_from_right_to_left)}
 
 
 if __name__ == "__main__":
