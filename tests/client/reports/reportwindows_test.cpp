@@ -363,6 +363,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[other]\r\nkept=1\r\n[myBasket]\r\nnamads=\r\n");
         f.close();
+        // As after a start: the restore has read the file (saves follow from then on).
+        mainFrm->restoreWatchList();
         Basket::loadSymbols(basket(), {kC, kB, QStringLiteral("آزگزارشنیست"), kA, kE});
         myQuarvelFrm->show();
         QCoreApplication::processEvents();
