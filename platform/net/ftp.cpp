@@ -2,10 +2,15 @@
 
 #include "platform/net/curlsession.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace qnet {
 
@@ -13,9 +18,11 @@ namespace {
 
 struct TransferState
 {
-    QSaveFile *file = nullptr;
+    QIODevice *file = nullptr;
     const FtpProgress *progress = nullptr;
-    qint64 received = 0;
+    qint64 offset = 0;   // what a resumed file held before
+    qint64 size = -1;    // the SIZE answer, -1 when the server gave none
+    qint64 received = 0; // what this transfer brought
     bool writeFailed = false;
 };
 
@@ -31,12 +38,24 @@ size_t onData(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// What libcurl passes on while it asks for the size ("Content-Length: ...",
+// as headers and as data) is not the file.
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
 int onProgress(void *user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
 {
     auto *state = static_cast<TransferState *>(user);
     if (!*state->progress)
         return 0;
-    return (*state->progress)(static_cast<qint64>(now), total > 0 ? static_cast<qint64>(total) : -1) ? 0 : 1;
+    // libcurl counts a resumed transfer from its offset.
+    const qint64 received = state->offset + static_cast<qint64>(now);
+    qint64 size = state->size;
+    if (size < 0 && total > 0)
+        size = state->offset + static_cast<qint64>(total);
+    return (*state->progress)(received, size) ? 0 : 1;
 }
 
 QByteArray ftpUrl(const FtpRequest &r)
@@ -61,27 +80,22 @@ QByteArray ftpUrl(const FtpRequest &r)
     return url;
 }
 
-} // namespace
+NetError truncated(QFile &part)
+{
+    if (part.resize(0))
+        return {};
+    return {NetErrorKind::LocalFile, static_cast<int>(part.error()), part.errorString()};
+}
 
-FtpResult ftpDownload(const FtpRequest &request)
+// Asks for the file's size (SIZE), then fetches it into `file`. With `partial`
+// (which is `file`) the transfer resumes after what it holds, or starts it
+// afresh when it is longer than the remote file.
+FtpResult transfer(const FtpRequest &request, QIODevice &file, QFile *partial)
 {
     FtpResult result;
-    if (request.host.trimmed().isEmpty() || request.remotePath.isEmpty() || request.remotePath.endsWith(QLatin1Char('/'))
-        || request.localPath.isEmpty() || request.port <= 0 || request.port > 65535) {
-        result.error = {NetErrorKind::InvalidArgument, 0, QStringLiteral("incomplete FTP request")};
-        return result;
-    }
-
-    QSaveFile file(request.localPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = {NetErrorKind::LocalFile, static_cast<int>(file.error()), file.errorString()};
-        return result;
-    }
-
     CurlSession session;
     CURL *h = session.handle();
     if (!h) {
-        file.cancelWriting();
         result.error = session.perform();
         return result;
     }
@@ -115,24 +129,107 @@ FtpResult ftpDownload(const FtpRequest &request)
         if (!request.caFile.isEmpty())
             curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
     }
+
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, discard);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
+
+    // The size first, on the connection that then carries the file.
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    result.error = session.perform();
+    if (!result.error.ok())
+        return result;
+    curl_off_t size = -1;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK && size >= 0)
+        state.size = static_cast<qint64>(size);
+
+    qint64 offset = partial ? partial->size() : 0;
+    if (partial && state.size >= 0 && offset > state.size) {
+        // More than the server has: not the same file.
+        result.error = truncated(*partial);
+        if (!result.error.ok())
+            return result;
+        offset = 0;
+    }
+    state.offset = offset;
+    result.resumedFrom = offset;
+    result.remoteSize = state.size;
+    if (partial && offset > 0 && offset == state.size) {
+        // Whole already.
+        if (request.progress)
+            request.progress(offset, state.size);
+        return result;
+    }
+
+    curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
-
+    curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
     result.error = session.perform();
+    if (partial && offset > 0 && result.error.code == CURLE_BAD_DOWNLOAD_RESUME) {
+        // A server without SIZE and a partial file longer than its file.
+        result.error = truncated(*partial);
+        if (!result.error.ok())
+            return result;
+        offset = state.offset = result.resumedFrom = 0;
+        state.received = 0;
+        curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
+        result.error = session.perform();
+    }
     result.received = state.received;
-    curl_off_t size = -1;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK && size >= 0)
-        result.remoteSize = static_cast<qint64>(size);
+    if (result.remoteSize < 0 && curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK && size >= 0)
+        result.remoteSize = offset + static_cast<qint64>(size);
 
-    if (result.error.ok() && result.remoteSize >= 0 && result.received != result.remoteSize)
+    if (result.error.ok() && result.remoteSize >= 0 && offset + result.received != result.remoteSize)
         result.error = {NetErrorKind::Protocol, CURLE_PARTIAL_FILE,
-                        QStringLiteral("received %1 of %2 bytes").arg(result.received).arg(result.remoteSize)};
+                        QStringLiteral("received %1 of %2 bytes").arg(offset + result.received).arg(result.remoteSize)};
     if (state.writeFailed)
-        result.error = {NetErrorKind::LocalFile, static_cast<int>(file.error()), file.errorString()};
+        result.error = {NetErrorKind::LocalFile, 0, file.errorString()};
+    return result;
+}
 
+FtpResult resumingDownload(const FtpRequest &request)
+{
+    FtpResult result;
+    QFile part(request.partialPath);
+    if (!part.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        result.error = {NetErrorKind::LocalFile, static_cast<int>(part.error()), part.errorString()};
+        return result;
+    }
+    result = transfer(request, part, &part);
+    if (!part.flush() && result.error.ok())
+        result.error = {NetErrorKind::LocalFile, static_cast<int>(part.error()), part.errorString()};
+    part.close();
+    if (!result.error.ok())
+        return result;
+    // The whole file: it replaces the target in one step.
+    if (std::rename(QFile::encodeName(request.partialPath).constData(),
+                    QFile::encodeName(request.localPath).constData()) != 0)
+        result.error = {NetErrorKind::LocalFile, errno, QString::fromLocal8Bit(std::strerror(errno))};
+    return result;
+}
+
+} // namespace
+
+FtpResult ftpDownload(const FtpRequest &request)
+{
+    FtpResult result;
+    if (request.host.trimmed().isEmpty() || request.remotePath.isEmpty() || request.remotePath.endsWith(QLatin1Char('/'))
+        || request.localPath.isEmpty() || request.port <= 0 || request.port > 65535) {
+        result.error = {NetErrorKind::InvalidArgument, 0, QStringLiteral("incomplete FTP request")};
+        return result;
+    }
+    if (!request.partialPath.isEmpty())
+        return resumingDownload(request);
+
+    QSaveFile file(request.localPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = {NetErrorKind::LocalFile, static_cast<int>(file.error()), file.errorString()};
+        return result;
+    }
+    result = transfer(request, file, nullptr);
     if (!result.error.ok()) {
         file.cancelWriting();
         return result;

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QStyle>
 
 #include <memory>
@@ -76,16 +78,21 @@ QDialog *buttonlessDialog(MessageKind kind, const QString &caption, const QStrin
     return dialog;
 }
 
+QWidget *ownerWindow()
+{
+    // Centred over the active window; never owned by a wait box, which may go first.
+    QWidget *parent = QApplication::activeWindow();
+    if (parent && parent == activeHandle())
+        parent = parent->parentWidget();
+    return parent;
+}
+
 QMessageBox::StandardButton show(MessageKind kind, const QString &caption, const QString &text)
 {
     const QString title = caption.isEmpty() ? defaultCaption(kind) : caption;
     if (hook())
         return hook()(kind, title, text);
-    // Centred over the active window; never owned by a wait box, which may go first.
-    QWidget *parent = QApplication::activeWindow();
-    if (parent && parent == activeHandle())
-        parent = parent->parentWidget();
-    std::unique_ptr<QDialog> dialog(createMessageDialog(kind, title, text, parent));
+    std::unique_ptr<QDialog> dialog(createMessageDialog(kind, title, text, ownerWindow()));
     const int result = dialog->exec();
     if (auto *box = qobject_cast<QMessageBox *>(dialog.get()))
         return box->standardButton(box->clickedButton());
@@ -177,6 +184,22 @@ void showNoButtons(const QString &text, const QString &caption)
 bool askYesNo(const QString &text, const QString &caption)
 {
     return show(MessageKind::YesNo, caption, text) == QMessageBox::Yes;
+}
+
+bool confirmInformation(const QString &text, const QString &caption)
+{
+    const QString title = caption.isEmpty() ? defaultCaption(MessageKind::Information) : caption;
+    if (hook())
+        return hook()(MessageKind::Information, title, text) == QMessageBox::Ok;
+    std::unique_ptr<QDialog> dialog(createMessageDialog(MessageKind::Information, title, text, ownerWindow()));
+    auto *box = static_cast<QMessageBox *>(dialog.get());
+    // A box with one button treats Esc and the close box as that button; a
+    // hidden Cancel button takes them instead.
+    QAbstractButton *escape = box->addButton(QMessageBox::Cancel);
+    escape->hide();
+    box->setEscapeButton(escape);
+    box->exec();
+    return box->clickedButton() == box->button(QMessageBox::Ok);
 }
 
 } // namespace qui

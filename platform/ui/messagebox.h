@@ -40,6 +40,10 @@ void showMessage(const QString &text, const QString &caption = {});
 void showNotice(const QString &text, const QString &caption = {});
 void showNoButtons(const QString &text, const QString &caption = {});
 bool askYesNo(const QString &text, const QString &caption = {});
+// An information box whose only button is OK; true when it was answered with
+// OK, false when it was closed another way (close box, Esc). A hook answers
+// with QMessageBox::Ok for OK.
+bool confirmInformation(const QString &text, const QString &caption = {});
 
 // The window a kind is shown in, not yet shown; the caller owns it.
 QDialog *createMessageDialog(MessageKind kind, const QString &caption, const QString &text, QWidget *parent = nullptr);

@@ -166,6 +166,71 @@ TEST_F(FtpDownloadTest, FailuresLeaveNoPartialFileAndKeepTheOldOne)
     }
 }
 
+TEST_F(FtpDownloadTest, APartialFileIsResumedKeptOnFailureAndRenamedWhenWhole)
+{
+    const QString partial = target.filePath(QStringLiteral("Tessavar.msi.part"));
+    const struct
+    {
+        const char *name;
+        QByteArray before;   // what the partial file holds
+        qint64 resumedFrom;  // where the transfer starts
+    } cases[] = {
+        {"no partial file", QByteArray(), 0},
+        {"first megabyte", payload->left(1024 * 1024), 1024 * 1024},
+        {"all but the last byte", payload->left(payload->size() - 1), payload->size() - 1},
+        {"the whole file", *payload, payload->size()},
+        {"longer than the file", *payload + QByteArray("extra"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(partial);
+        QFile::remove(target.filePath(QStringLiteral("Tessavar.msi")));
+        if (!c.before.isNull()) {
+            ASSERT_TRUE(writeFile(partial, c.before));
+        }
+        qnet::FtpRequest r = request(QStringLiteral("Tessavar.msi"));
+        r.partialPath = partial;
+        qint64 lowest = -1;
+        qint64 last = -1;
+        qint64 announced = -1;
+        r.progress = [&](qint64 received, qint64 total) {
+            if (lowest < 0 || received < lowest)
+                lowest = received;
+            last = received;
+            if (total > 0)
+                announced = total;
+            return true;
+        };
+        const qnet::FtpResult result = qnet::ftpDownload(r);
+        ASSERT_TRUE(result.ok()) << result.error.message.toStdString();
+        EXPECT_EQ(result.resumedFrom, c.resumedFrom);
+        EXPECT_EQ(result.resumedFrom + result.received, payload->size());
+        EXPECT_EQ(result.remoteSize, payload->size());
+        // Progress counts what the partial file held, against the whole size.
+        EXPECT_EQ(lowest, c.resumedFrom);
+        EXPECT_EQ(last, payload->size());
+        EXPECT_EQ(announced, payload->size());
+        EXPECT_EQ(readFile(r.localPath), *payload);
+        EXPECT_EQ(leftInTarget(), QStringList{QStringLiteral("Tessavar.msi")});
+    }
+}
+
+TEST_F(FtpDownloadTest, ACancelledResumableTransferKeepsWhatArrived)
+{
+    const QString partial = target.filePath(QStringLiteral("Tessavar.msi.part"));
+    qnet::FtpRequest r = request(QStringLiteral("Tessavar.msi"));
+    r.partialPath = partial;
+    ASSERT_TRUE(writeFile(r.localPath, QByteArray("an older package")));
+    r.progress = [](qint64 received, qint64) { return received < 1024 * 1024; };
+    const qnet::FtpResult result = qnet::ftpDownload(r);
+    EXPECT_EQ(result.error.kind, qnet::NetErrorKind::Cancelled);
+    const QByteArray kept = readFile(partial);
+    EXPECT_GE(kept.size(), 1024 * 1024);
+    EXPECT_LT(kept.size(), payload->size());
+    EXPECT_EQ(kept, payload->left(kept.size()));
+    EXPECT_EQ(readFile(r.localPath), QByteArray("an older package"));
+}
+
 TEST_F(FtpDownloadTest, RefusesIncompleteRequestsAndUnwritableTargets)
 {
     qnet::FtpRequest noHost = request(QStringLiteral("Tessavar.msi"));

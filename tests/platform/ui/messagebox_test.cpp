@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -71,6 +72,56 @@ TEST_F(MessageBoxTest, YesNoReturnsTheAnswer)
     EXPECT_TRUE(qui::askYesNo(QStringLiteral("آیا ادامه می دهید؟")));
     answer = QMessageBox::No;
     EXPECT_FALSE(qui::askYesNo(QStringLiteral("آیا ادامه می دهید؟")));
+}
+
+TEST_F(MessageBoxTest, AConfirmedInformationIsTrueOnlyForOk)
+{
+    const QString text = QStringLiteral("دانلود به اتمام رسید.");
+    const struct
+    {
+        QMessageBox::StandardButton answer;
+        bool confirmed;
+    } cases[] = {{QMessageBox::Ok, true}, {QMessageBox::Cancel, false}, {QMessageBox::NoButton, false}};
+    for (const auto &c : cases) {
+        seen.clear();
+        answer = c.answer;
+        EXPECT_EQ(qui::confirmInformation(text), c.confirmed) << c.answer;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].kind, MessageKind::Information);
+        EXPECT_EQ(seen[0].text, text);
+    }
+}
+
+TEST(MessageDialogs, AConfirmedInformationWindowTellsOkFromEscAndTheCloseBox)
+{
+    ASSERT_FALSE(qui::hasMessageHook());
+    const struct
+    {
+        const char *name;
+        std::function<void(QMessageBox *)> answer;
+        bool confirmed;
+    } cases[] = {
+        {"OK", [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); }, true},
+        {"Esc", [](QMessageBox *box) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(box, &esc);
+         }, false},
+        {"close box", [](QMessageBox *box) { box->close(); }, false},
+    };
+    for (const auto &c : cases) {
+        bool onlyOkShown = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            int visible = 0;
+            for (QAbstractButton *b : box->buttons())
+                visible += b->isVisibleTo(box) ? 1 : 0;
+            onlyOkShown = visible == 1 && box->button(QMessageBox::Ok)->isVisibleTo(box);
+            c.answer(box);
+        });
+        EXPECT_EQ(qui::confirmInformation(QStringLiteral("دانلود به اتمام رسید.")), c.confirmed) << c.name;
+        EXPECT_TRUE(onlyOkShown) << c.name;
+    }
 }
 
 TEST(MessageDialogs, IconsButtonsDirectionAndPlainText)
