@@ -10,15 +10,21 @@
 #include "client/company/navfrm.h"
 #include "client/company/propfrm.h"
 #include "client/company/ttmfrm.h"
+#include "client/core/aboutfrm.h"
 #include "client/core/chatfrm.h"
 #include "client/core/disconnectfrm.h"
 #include "client/core/dmserver.h"
+#include "client/core/fontfrm.h"
 #include "client/core/forms.h"
+#include "client/core/imgviewerfrm.h"
 #include "client/core/mainfrm.h"
 #include "client/core/morechatfrm.h"
 #include "client/core/msgfrm.h"
+#include "client/core/pdfviewerfrm.h"
 #include "client/core/profilefrm.h"
+#include "client/core/rules2frm.h"
 #include "client/core/startfrm.h"
+#include "client/core/updatesfrm.h"
 #include "client/core/verifyfrm.h"
 #include "client/screening/myquarvelfrm.h"
 #include "client/screening/myrepchangesfrm.h"
@@ -56,13 +62,15 @@ const FormEntry kForms[] = {
     {"InsIndFrm", [] () -> QObject * { return InsIndFrm = new TInsIndFrm(mainFrm); }},
     {"propFrm", [] () -> QObject * { return propFrm = new TpropFrm(mainFrm); }},
     {"canslimFrm", [] () -> QObject * { return canslimFrm = new TcanslimFrm(mainFrm); }},
-    {"pdfViewerFrm", nullptr},
+    {"pdfViewerFrm", [] () -> QObject * { return pdfViewerFrm = new TpdfViewerFrm(mainFrm); }},
     {"chartViewerFrm", nullptr},
     {"msgFrm", [] () -> QObject * { return msgFrm = new TmsgFrm(mainFrm); }},
     {"chatFrm", [] () -> QObject * { return chatFrm = new TchatFrm(mainFrm); }},
     {"moreChatFrm", [] () -> QObject * { return moreChatFrm = new TmoreChatFrm(mainFrm); }}, // the splash counts from here on
     {"repChangesFrm", [] () -> QObject * { return repChangesFrm = new TrepChangesFrm(mainFrm); }},
-    {"imgViewerFrm", nullptr},
+    // A window of its own, so that the About window, modal to the main
+    // window, does not block it.
+    {"imgViewerFrm", [] () -> QObject * { return imgViewerFrm = new TimgViewerFrm; }},
     {"verifyFrm", [] () -> QObject * { return verifyFrm = new TverifyFrm(mainFrm); }},
     {"Dm", nullptr},
     {"forushFrm", [] () -> QObject * { return forushFrm = new TforushFrm(mainFrm); }},
@@ -78,14 +86,20 @@ const FormEntry kForms[] = {
          return DmServer;
      }},
     {"ttmFrm", [] () -> QObject * { return ttmFrm = new TttmFrm(mainFrm); }},
-    {"aboutFrm", nullptr},
+    {"aboutFrm", [] () -> QObject * { return aboutFrm = new TaboutFrm(mainFrm); }},
     {"tseChartFrm", nullptr},
     {"NAVFrm", [] () -> QObject * { return NAVFrm = new TNAVFrm(mainFrm); }},
     {"TtmPriceFrm", nullptr},
     {"chartTypeFrm", nullptr},
-    {"rules2Frm", nullptr},
-    {"fontFrm", nullptr},
-    {"updatesFrm", nullptr},
+    {"rules2Frm", [] () -> QObject * { return rules2Frm = new Trules2Frm(mainFrm); }},
+    // The language checks of the start window and the lists show it.
+    {"fontFrm", [] () -> QObject * {
+         fontFrm = new TfontFrm(mainFrm);
+         if (startFrm)
+             startFrm->showFontsWindow = showFontsNotice;
+         return fontFrm;
+     }},
+    {"updatesFrm", [] () -> QObject * { return updatesFrm = new TupdatesFrm(mainFrm); }},
     {"quarvelHistoryFrm", [] () -> QObject * { return quarvelHistoryFrm = new TquarvelHistoryFrm(mainFrm); }},
     {"profileFrm", [] () -> QObject * { return profileFrm = new TprofileFrm(mainFrm); }},
     {"companyInfo3Frm", [] () -> QObject * { return companyInfo3Frm = new TcompanyInfo3Frm(mainFrm); }},

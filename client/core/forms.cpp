@@ -26,6 +26,11 @@ TmsgFrm *msgFrm = nullptr;
 TchatFrm *chatFrm = nullptr;
 TmoreChatFrm *moreChatFrm = nullptr;
 TcompanyInfo3Frm *companyInfo3Frm = nullptr;
+TpdfViewerFrm *pdfViewerFrm = nullptr;
+TimgViewerFrm *imgViewerFrm = nullptr;
+TaboutFrm *aboutFrm = nullptr;
+Trules2Frm *rules2Frm = nullptr;
+TupdatesFrm *updatesFrm = nullptr;
 
 void resetFormVariables()
 {
@@ -55,6 +60,11 @@ void resetFormVariables()
     chatFrm = nullptr;
     moreChatFrm = nullptr;
     companyInfo3Frm = nullptr;
+    pdfViewerFrm = nullptr;
+    imgViewerFrm = nullptr;
+    aboutFrm = nullptr;
+    rules2Frm = nullptr;
+    updatesFrm = nullptr;
 }
 
 void clearFormVariable(const void *object)
@@ -113,4 +123,14 @@ void clearFormVariable(const void *object)
         moreChatFrm = nullptr;
     if (static_cast<const void *>(companyInfo3Frm) == object)
         companyInfo3Frm = nullptr;
+    if (static_cast<const void *>(pdfViewerFrm) == object)
+        pdfViewerFrm = nullptr;
+    if (static_cast<const void *>(imgViewerFrm) == object)
+        imgViewerFrm = nullptr;
+    if (static_cast<const void *>(aboutFrm) == object)
+        aboutFrm = nullptr;
+    if (static_cast<const void *>(rules2Frm) == object)
+        rules2Frm = nullptr;
+    if (static_cast<const void *>(updatesFrm) == object)
+        updatesFrm = nullptr;
 }

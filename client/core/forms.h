@@ -32,6 +32,11 @@ class TmsgFrm;
 class TchatFrm;
 class TmoreChatFrm;
 class TcompanyInfo3Frm;
+class TpdfViewerFrm;
+class TimgViewerFrm;
+class TaboutFrm;
+class Trules2Frm;
+class TupdatesFrm;
 
 extern TmainFrm *mainFrm;
 extern TDmServer *DmServer;
@@ -59,6 +64,11 @@ extern TmsgFrm *msgFrm;
 extern TchatFrm *chatFrm;
 extern TmoreChatFrm *moreChatFrm;
 extern TcompanyInfo3Frm *companyInfo3Frm;
+extern TpdfViewerFrm *pdfViewerFrm;
+extern TimgViewerFrm *imgViewerFrm;
+extern TaboutFrm *aboutFrm;
+extern Trules2Frm *rules2Frm;
+extern TupdatesFrm *updatesFrm;
 
 // Empties every form variable (after the objects are gone).
 void resetFormVariables();

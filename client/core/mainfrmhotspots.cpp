@@ -3,12 +3,16 @@
 // qui::showModal on its form variable (and the window's include).
 #include "client/core/mainfrm.h"
 
+#include "client/company/companiesloop.h"
+#include "client/core/aboutfrm.h"
 #include "client/core/chatfrm.h"
 #include "client/core/coretexts.h"
-#include "client/company/companiesloop.h"
 #include "client/company/majmafrm.h"
 #include "client/core/forms.h"
+#include "client/core/helpguide.h"
 #include "client/core/profilefrm.h"
+#include "client/core/rules2frm.h"
+#include "client/core/updatesfrm.h"
 #include "client/screening/myquarvelfrm.h"
 #include "client/screening/quarvelfrm.h"
 #include "client/screening/repchangesfrm.h"
@@ -20,8 +24,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 
 // Account window (TprofileFrm).
@@ -32,21 +34,16 @@ void TmainFrm::Label1Click()
     qui::showModal(profileFrm);
 }
 
-// The help guide. It opens in the desktop's PDF viewer until the program has
-// a viewer window of its own.
+// The help guide in the PDF viewer.
 void TmainFrm::Label2Click()
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help.pdf"));
-    if (!QFileInfo::exists(path)) {
-        qui::showError(CoreTexts::FileNotFoundPrefix + QStringLiteral("help.pdf\r\n"));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    showHelpGuide(QStringLiteral("help.pdf"));
 }
 
 // About (TaboutFrm).
 void TmainFrm::Label3Click()
 {
+    qui::showModal(aboutFrm);
 }
 
 // Watch list (TmyQuarvelFrm).
@@ -79,6 +76,7 @@ void TmainFrm::Label7Click()
 // Version history (TupdatesFrm).
 void TmainFrm::Label8Click()
 {
+    qui::showModal(updatesFrm);
 }
 
 // The exchange's market chart page in the default browser.
@@ -105,6 +103,7 @@ void TmainFrm::Label10Click()
 // Notes picture (Trules2Frm).
 void TmainFrm::Label11Click()
 {
+    qui::showModal(rules2Frm);
 }
 
 void TmainFrm::Label12Click()
@@ -123,4 +122,5 @@ void TmainFrm::StatusBar1Click(int panel)
     // Only the version panel acts: version history (TupdatesFrm).
     if (panel != VersionPanel)
         return;
+    qui::showModal(updatesFrm);
 }

@@ -6,6 +6,7 @@
 #include "client/core/directcall.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
+#include "client/core/helpguide.h"
 #include "client/core/mainfrm.h"
 #include "client/core/msgfrm.h"
 #include "client/core/programexit.h"
@@ -493,12 +494,8 @@ void TstartFrm::Button1Click()
 
 void TstartFrm::FarsiSettingHelp()
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("farsi_setting.pdf"));
-    if (!QFileInfo::exists(path)) {
-        qui::showError(CoreTexts::FileNotFoundPrefix + QStringLiteral("farsi_setting.pdf\r\n"));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A viewer already showing takes the guide where it stands.
+    showHelpGuideInPlace(QStringLiteral("farsi_setting.pdf"));
 }
 
 void TstartFrm::FormKeyDown(int key)

@@ -17,6 +17,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/sheets/save.h"
+#include "platform/sys/syslanguage.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
@@ -983,6 +984,9 @@ void TQuarvelFrm::bindGrid()
 void TQuarvelFrm::FormShow()
 {
     CheckBox14->setEnabled(CheckBox12->isChecked());
+    const QString language = qsys::Get_SysLanguageName().toUpper();
+    if (!language.contains(QLatin1String("PERSIAN")) && startFrm && startFrm->showFontsWindow)
+        startFrm->showFontsWindow(language);
     AdvPanel1->expand();
     if (DmServer) {
         DmServer->companyCTbl.SetIndexFieldNames(QStringLiteral("namad"));

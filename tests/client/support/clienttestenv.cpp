@@ -9,6 +9,7 @@
 
 #include <QTimer>
 #include "common/settings.h"
+#include "platform/sys/syslanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,9 @@ bool ClientTestEnv::setUp(QString *error)
     m_messages.install();
     // A check that ends the program returns to its caller in tests.
     setEndProgramHandler([] {});
+    // A Persian desktop: the language checks of the windows leave the (modal)
+    // fonts notice closed unless a test sets another language.
+    qsys::setSysLanguageNameOverride(QStringLiteral("Persian"));
 
     createForms();
     mainFrm->runsStartupOnShow = false;
@@ -201,6 +205,7 @@ ClientTestEnv::~ClientTestEnv()
         destroyForms();
     m_messages.uninstall();
     setEndProgramHandler({});
+    qsys::setSysLanguageNameOverride(std::nullopt);
     m_server.reset();
     m_database.reset();
 }

@@ -28,7 +28,9 @@
 //   - companyCTbl is open with the start-up company query;
 //   - every message box goes to messages() instead of the screen;
 //   - a check that ends the program returns to its caller (setEndProgramHandler);
-//   - the keep-alive timer is stopped (call mainFrm->Timer1Timer() to tick).
+//   - the keep-alive timer is stopped (call mainFrm->Timer1Timer() to tick);
+//   - the system language is "Persian" (qsys::setSysLanguageNameOverride), so
+//     no window opens the fonts notice unless a test sets another language.
 // Tests that raise into AppException should show mainFrm first: before the
 // main window shows, the handler also closes the active window.
 // A failure to set this up ends the test program with the reason.
