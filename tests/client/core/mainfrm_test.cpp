@@ -8,6 +8,7 @@
 #include "client/core/mainfrm.h"
 #include "client/core/panelstatusbar.h"
 #include "client/core/programblock.h"
+#include "client/core/updatesfrm.h"
 #include "common/servermethods1client.h"
 #include "platform/sys/buildinfo.h"
 #include "platform/ui/application.h"
@@ -91,6 +92,15 @@ TEST_F(MainWindow, StatusBarPanelsStandFromTheRightWithTheirWidths)
                  {831, TmainFrm::VersionPanel}, {829, TmainFrm::ServerPanel}, {711, TmainFrm::ServerPanel},
                  // The last panel runs on to the far end of the bar.
                  {709, TmainFrm::ServerPanel}, {0, TmainFrm::ServerPanel}};
+    // A click on the version panel opens the version window modally: it is
+    // closed as soon as it shows.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (updatesFrm && updatesFrm->isVisible())
+            updatesFrm->close();
+    });
+    closer.start();
     for (const auto &c : cases) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(c.x, 10));
         ASSERT_FALSE(clicks.isEmpty());

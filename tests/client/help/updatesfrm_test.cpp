@@ -65,7 +65,8 @@ protected:
     // The arguments the stand-in got, or empty when it did not run within a while.
     QStringList startedWith(int waitMs)
     {
-        QTest::qWaitFor([&] { return QFile::exists(argsFile()); }, waitMs);
+        if (!QTest::qWaitFor([&] { return QFile::exists(argsFile()); }, waitMs))
+            return {};
         QFile f(argsFile());
         if (!f.open(QIODevice::ReadOnly))
             return {};
