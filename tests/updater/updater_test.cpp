@@ -23,6 +23,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -207,22 +208,34 @@ TEST_F(Updater, TheSystemsFreeSpaceAndMountPointAgreeWithPython)
 {
     setFreeSpaceProbe({});
     ASSERT_TRUE(QDir().mkpath(dataFolder));
+    const auto python = [&](QString *mountPoint) {
+        QProcess p;
+        p.start(UpdaterTestEnv::python(),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import os,sys\np=os.path.realpath(sys.argv[1])\ns=os.statvfs(p)\n"
+                                "m=p\nwhile not os.path.ismount(m): m=os.path.dirname(m)\n"
+                                "print(s.f_bavail*s.f_frsize)\nprint(m)"),
+                 dataFolder});
+        if (!p.waitForFinished(10000))
+            return -1.0;
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        if (mountPoint)
+            *mountPoint = lines.value(1);
+        return lines.value(0).toDouble();
+    };
+    // Other programs write meanwhile: ours lies between two readings of
+    // python's, give or take 64 MB.
+    QString mountPoint;
+    const double before = python(&mountPoint);
     const FreeSpace ours = freeSpaceOf(dataFolder);
+    const double after = python(nullptr);
     ASSERT_TRUE(ours.ok);
-    QProcess python;
-    python.start(UpdaterTestEnv::python(),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import os,sys\np=os.path.realpath(sys.argv[1])\ns=os.statvfs(p)\n"
-                                 "m=p\nwhile not os.path.ismount(m): m=os.path.dirname(m)\n"
-                                 "print(s.f_bavail*s.f_frsize)\nprint(m)"),
-                  dataFolder});
-    ASSERT_TRUE(python.waitForFinished(10000));
-    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 2);
-    const double theirs = lines.at(0).toDouble();
-    // Other programs write meanwhile: within 64 MB.
-    EXPECT_NEAR(double(ours.freeBytes), theirs, 64.0 * 1024 * 1024);
-    EXPECT_EQ(QFileInfo(ours.mountPoint).canonicalFilePath(), QFileInfo(lines.at(1)).canonicalFilePath());
+    ASSERT_GT(before, 0);
+    ASSERT_GT(after, 0);
+    const double slack = 64.0 * 1024 * 1024;
+    EXPECT_GE(double(ours.freeBytes), std::min(before, after) - slack);
+    EXPECT_LE(double(ours.freeBytes), std::max(before, after) + slack);
+    EXPECT_EQ(QFileInfo(ours.mountPoint).canonicalFilePath(), QFileInfo(mountPoint).canonicalFilePath());
 
     EXPECT_EQ(formatMegabytes(126353408), QStringLiteral("120.5"));
     EXPECT_EQ(formatMegabytes(157286400), QStringLiteral("150"));
@@ -281,11 +294,13 @@ TEST_F(Updater, AnOlderPackageIsDeletedBeforeTheDownload)
     ASSERT_TRUE(writeFile(docs(QStringLiteral("Tessavar.msi")), QByteArray("the package of an older version")));
     auto w = window();
     w->FormShow();
+    w->Timer1->stop(); // its steps one by one here
     ASSERT_TRUE(w->loadSettings(settingsPath));
     ASSERT_TRUE(w->makeDocsFolder());
     ASSERT_TRUE(w->checkFreeSpace());
     w->deleteOlderPackage();
     EXPECT_FALSE(QFile::exists(docs(QStringLiteral("Tessavar.msi"))));
+    w.reset();
 
     auto run = window();
     ASSERT_TRUE(writeFile(docs(QStringLiteral("Tessavar.msi")), QByteArray("the package of an older version")));
