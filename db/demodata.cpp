@@ -329,7 +329,7 @@ void DemoData::Impl::makeMarket()
 
 void DemoData::Impl::makeCompanies()
 {
-    const int count = opt.size == Size::Full ? 700 : 30;
+    const int count = (opt.size == Size::Full ? 700 : 30) * std::max(1, opt.scale);
     Rng r = rng.fork(2);
     QSet<QString> symbols;
     QSet<QString> names;

@@ -20,6 +20,9 @@ enum class Size { Small, Full };
 struct Options
 {
     Size size = Size::Small;
+    // Companies (and with them every per-company table) times this: 2 and 4
+    // give markets twice and four times the size, for measuring growth.
+    int scale = 1;
     quint64 seed = 1405;
     qint64 today = 0;   // days since 1899-12-30 of the last day; 0: the local date
     // Splits the output for loading over several connections: part 0 of n holds

@@ -1,11 +1,12 @@
 // quarvel-demodata: writes the demo market as SQL for db/schema.sql.
 //
-//   quarvel-demodata [--size small|full] [--seed N] [--today yyyy/mm/dd] [--part K/N]
+//   quarvel-demodata [--size small|full|2x|4x] [--seed N] [--today yyyy/mm/dd] [--part K/N]
 //                    [--output FILE]
 //
 // --part K/N (0 <= K < N) writes one of N parts: part 0 every table but trades,
 // the others the trades of their share of the companies. The N parts together
 // are the whole data, loadable in parallel.
+// 2x and 4x are the full market with twice and four times the companies.
 // --today is the Persian date of the last day of the data (default: today).
 // The SQL goes to standard output unless --output names a file; a summary goes to
 // standard error.
@@ -23,7 +24,7 @@ namespace {
 int usage(const char *message)
 {
     std::fprintf(stderr, "quarvel-demodata: %s\n"
-                         "usage: quarvel-demodata [--size small|full] [--seed N] [--today yyyy/mm/dd] [--part K/N]"
+                         "usage: quarvel-demodata [--size small|full|2x|4x] [--seed N] [--today yyyy/mm/dd] [--part K/N]"
                          " [--output FILE]\n",
                  message);
     return 2;
@@ -48,13 +49,16 @@ int main(int argc, char **argv)
         QString v;
         if (a == QLatin1String("--size")) {
             if (!value(&v))
-                return usage("--size needs small or full");
+                return usage("--size needs small, full, 2x or 4x");
+            options.scale = 1;
             if (v == QLatin1String("small"))
                 options.size = demodata::Size::Small;
             else if (v == QLatin1String("full"))
                 options.size = demodata::Size::Full;
+            else if (v == QLatin1String("2x") || v == QLatin1String("4x"))
+                options.size = demodata::Size::Full, options.scale = v.at(0).digitValue();
             else
-                return usage("--size is small or full");
+                return usage("--size is small, full, 2x or 4x");
         } else if (a == QLatin1String("--seed")) {
             bool ok = false;
             if (!value(&v) || (options.seed = v.toULongLong(&ok), !ok))

@@ -109,6 +109,32 @@ TEST(DemoData, SummaryCoversTheRequestedSpan)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(DemoData, ScaleMultipliesTheCompanies)
+{
+    // The larger markets of the benchmarks: the same span, more companies, each
+    // with its own symbol.
+    for (int scale : {1, 2, 4}) {
+        Options o = fixedDay();
+        o.scale = scale;
+        DemoData d(o);
+        QByteArray sql;
+        ASSERT_TRUE(d.write([&](const QByteArray &chunk) {
+            sql += chunk;
+            return true;
+        }));
+        EXPECT_EQ(d.summary().companies, 30 * scale);
+        EXPECT_EQ(d.summary().tradingDays, 60);
+        const QList<QByteArray> companies = rowsOf(sql, "companies");
+        QList<QByteArray> symbols;
+        for (const QByteArray &row : companies)
+            symbols.append(row.mid(1, row.indexOf(',') - 1)); // the first value, namad
+        ASSERT_EQ(symbols.size(), 30 * scale);
+        std::sort(symbols.begin(), symbols.end());
+        EXPECT_EQ(std::adjacent_find(symbols.begin(), symbols.end()), symbols.end()) << "a symbol twice at scale " << scale;
+        EXPECT_EQ(rowsOf(sql, "tessavar").size(), 30 * scale);
+    }
+}
+
 TEST(DemoData, PersianDatesToDays)
 {
     for (const char *date : {"1398/04/09", "1400/01/01", "1403/12/29", "1405/06/31", "1405/09/24"}) {
