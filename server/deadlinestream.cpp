@@ -82,20 +82,32 @@ bool DeadlineStream::is_writable() const
     return waitFor(POLLOUT, m_writeTimeoutMs, false) == Wait::Ready;
 }
 
+ssize_t DeadlineStream::receive()
+{
+    ssize_t n;
+    do {
+        n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 ssize_t DeadlineStream::read(char *ptr, size_t size)
 {
     if (m_begin == m_end) {
-        if (!is_readable())
+        // What was written so far goes first: the client may wait for it (an
+        // interim "100 Continue") before it sends more.
+        if (!flush())
             return -1;
-        ssize_t n;
-        do {
-            n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // poll() saw data that is gone: wait once more within the limits.
+        if (m_deadline != Clock::time_point::max() && Clock::now() >= m_deadline) {
+            m_cutOff = true;
+            return -1;
+        }
+        // Data that is there already is taken without a wait.
+        ssize_t n = receive();
+        while (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!is_readable())
                 return -1;
-            n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
+            n = receive();
         }
         if (n <= 0)
             return n;
@@ -110,17 +122,33 @@ ssize_t DeadlineStream::read(char *ptr, size_t size)
 
 ssize_t DeadlineStream::write(const char *ptr, size_t size)
 {
-    for (;;) {
-        if (!is_writable())
-            return -1;
-        const ssize_t n = ::send(m_fd, ptr, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    // A reply goes out in one piece where it can (headers and body together),
+    // in pieces of kFlushAt when it is larger.
+    m_out.append(ptr, size);
+    m_wrote = true;
+    if (m_out.size() >= kFlushAt && !flush())
+        return -1;
+    return ssize_t(size);
+}
+
+bool DeadlineStream::flush()
+{
+    size_t done = 0;
+    while (done < m_out.size()) {
+        const ssize_t n = ::send(m_fd, m_out.data() + done, m_out.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) {
-            m_wrote = true;
-            return n;
+            done += size_t(n);
+            continue;
         }
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return -1;
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !is_writable()) {
+            m_out.clear();
+            return false;
+        }
     }
+    m_out.clear();
+    return true;
 }
 
 void DeadlineStream::get_remote_ip_and_port(std::string &ip, int &port) const
@@ -131,6 +159,12 @@ void DeadlineStream::get_remote_ip_and_port(std::string &ip, int &port) const
 
 void DeadlineStream::get_local_ip_and_port(std::string &ip, int &port) const
 {
+    // Asked once per request; the answer is the same for the whole connection.
+    if (m_localPort >= 0) {
+        ip = m_localIp;
+        port = m_localPort;
+        return;
+    }
     sockaddr_storage addr{};
     socklen_t len = sizeof(addr);
     ip.clear();
@@ -148,4 +182,6 @@ void DeadlineStream::get_local_ip_and_port(std::string &ip, int &port) const
         port = ntohs(a->sin6_port);
     }
     ip = text;
+    m_localIp = ip;
+    m_localPort = port;
 }

@@ -8,8 +8,9 @@
 #include <chrono>
 #include <string>
 
-// One accepted connection as an httplib stream: buffered reads, a read and a
-// write time-out per wait, and a total deadline for the request being read, so
+// One accepted connection as an httplib stream: buffered reads and writes (a
+// reply leaves in one send where it fits), a read and a write time-out per
+// wait, and a total deadline for the request being read, so
 // that a client sending its headers or body a byte at a time is dropped once the
 // deadline passes. A second descriptor (readable when the server stops) ends
 // every wait for a request.
@@ -32,6 +33,10 @@ public:
     // True when some of a reply was written since startRequest().
     bool wroteSinceStart() const { return m_wrote; }
 
+    // Sends what write() collected; false when the client does not take it
+    // within the write time-out.
+    bool flush();
+
     bool is_readable() const override;
     bool is_writable() const override;
     ssize_t read(char *ptr, size_t size) override;
@@ -41,7 +46,9 @@ public:
     socket_t socket() const override { return m_fd; }
 
 private:
+    static constexpr size_t kFlushAt = 64 * 1024;
     enum class Wait { Ready, TimedOut, Failed };
+    ssize_t receive();
     // Polls the connection for `events` up to `timeoutMs` (-1: no limit);
     // `watchStop` also ends the wait when the server stops.
     Wait waitFor(short events, int timeoutMs, bool watchStop) const;
@@ -56,6 +63,9 @@ private:
     std::array<char, 8192> m_buffer{};
     size_t m_begin = 0;
     size_t m_end = 0;
+    std::string m_out;
+    mutable std::string m_localIp;
+    mutable int m_localPort = -1;
     mutable bool m_cutOff = false;
     bool m_wrote = false;
 };

@@ -282,8 +282,9 @@ void HttpListener::serve(const Accepted &conn)
         stream.startRequest(Clock::now(), m_limits.requestDeadlineMs);
         bool closed = false;
         t_serving = &stream;
-        const bool ok = process_request(stream, left == 1, closed, nullptr);
+        bool ok = process_request(stream, left == 1, closed, nullptr);
         t_serving = nullptr;
+        ok = stream.flush() && ok;
         if (stream.cutOff()) {
             // Cut off before a reply: no handler saw it, so it is reported here.
             if (!stream.wroteSinceStart() && m_onDrop)

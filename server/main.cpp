@@ -89,7 +89,7 @@ int main(int argc, char **argv)
         }
     }
 
-    ServerMethods methods(settings, pool, registry);
+    ServerMethods methods(settings, registry);
     MethodServer server(settings, methods, log);
     if (!server.start(&error))
         return fail(error);

@@ -1,48 +1,113 @@
 #include "server/requestlog.h"
 
-#include <QDateTime>
 #include <QFile>
+
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void append(std::string &out, const QString &text)
+{
+    out += text.toStdString();
+}
+
+void appendNumber(std::string &out, long long n)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
+} // namespace
 
 RequestLog::~RequestLog()
 {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_fd > 2)
+        ::close(m_fd);
 }
 
 bool RequestLog::open(const QString &path, QString *error)
 {
     if (path.isEmpty())
         return true;
-    m_file = std::fopen(QFile::encodeName(path).constData(), "a");
-    if (!m_file) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+    if (fd < 0) {
         *error = QStringLiteral("cannot open the log file %1").arg(path);
         return false;
     }
+    m_fd = fd;
     return true;
+}
+
+std::string RequestLog::timeText()
+{
+    // The text up to the seconds changes once a second: kept per thread, so that
+    // no time-zone lookup and no lock is needed for the other lines.
+    thread_local time_t cachedSecond = -1;
+    thread_local char cached[24] = {};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec != cachedSecond) {
+        tm local{};
+        ::localtime_r(&now.tv_sec, &local);
+        std::strftime(cached, sizeof cached, "%Y-%m-%dT%H:%M:%S", &local);
+        cachedSecond = now.tv_sec;
+    }
+    const int ms = int(now.tv_nsec / 1000000) % 1000;
+    std::string out(cached);
+    out.push_back('.');
+    out.push_back(char('0' + ms / 100));
+    out.push_back(char('0' + ms / 10 % 10));
+    out.push_back(char('0' + ms % 10));
+    return out;
 }
 
 void RequestLog::request(const QString &peer, const QString &method, const QString &statement, int rows, double ms,
                          int status)
 {
-    write(QStringLiteral("%1 %2 %3 rows=%4 ms=%5 status=%6")
-              .arg(peer, method, statement.isEmpty() ? QStringLiteral("-") : statement,
-                   rows < 0 ? QStringLiteral("-") : QString::number(rows))
-              .arg(ms, 0, 'f', 2)
-              .arg(status));
+    std::string line;
+    line.reserve(128);
+    append(line, peer);
+    line.push_back(' ');
+    append(line, method);
+    line.push_back(' ');
+    append(line, statement.isEmpty() ? QStringLiteral("-") : statement);
+    line.append(" rows=");
+    if (rows < 0)
+        line.push_back('-');
+    else
+        appendNumber(line, rows);
+    char msText[32];
+    std::snprintf(msText, sizeof msText, " ms=%.2f status=", ms);
+    line.append(msText);
+    appendNumber(line, status);
+    write(line);
 }
 
 void RequestLog::note(const QString &text)
 {
-    write(text);
+    std::string line = text.toStdString();
+    write(line);
 }
 
-void RequestLog::write(const QString &line)
+void RequestLog::write(std::string &line)
 {
-    const QByteArray out = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line
-                            + QLatin1Char('\n'))
-                               .toUtf8();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    FILE *f = m_file ? m_file : stderr;
-    std::fwrite(out.constData(), 1, size_t(out.size()), f);
-    std::fflush(f);
+    std::string out = timeText();
+    out.reserve(out.size() + line.size() + 2);
+    out.push_back(' ');
+    out += line;
+    out.push_back('\n');
+    // One write per line: with O_APPEND the line lands whole at the end.
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(m_fd, out.data() + done, out.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
 }

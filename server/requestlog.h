@@ -3,12 +3,13 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cstdio>
-#include <mutex>
+#include <string>
 
 // One line per request, to standard error or a file: time, client address,
 // method, statement name, rows, milliseconds and status. Callers pass names and
-// counts only, never parameter values. Thread-safe.
+// counts only, never parameter values. Thread-safe: each line is one write to
+// a file opened for appending, so lines of several threads never mix, and the
+// line is in the file when request() returns.
 class RequestLog
 {
 public:
@@ -22,9 +23,12 @@ public:
                  int status);
     void note(const QString &text);
 
-private:
-    void write(const QString &line);
+    // The local time as "yyyy-MM-ddTHH:mm:ss.zzz", as the lines begin. The
+    // date and time of day are worked out once a second per thread.
+    static std::string timeText();
 
-    std::mutex m_mutex;
-    FILE *m_file = nullptr;
+private:
+    void write(std::string &line);
+
+    int m_fd = 2;
 };

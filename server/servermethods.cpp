@@ -7,7 +7,6 @@
 #include "server/writerules.h"
 
 #include "platform/mysql/connection.h"
-#include "platform/mysql/pool.h"
 #include "platform/remote/wire.h"
 
 #include "common/pdate.h"
@@ -117,9 +116,9 @@ struct ServerMethods::Call
     }
 };
 
-ServerMethods::ServerMethods(const ServerSettings &settings, qmysql::Pool &pool, const StatementRegistry &registry)
+ServerMethods::ServerMethods(const ServerSettings &settings, const StatementRegistry &registry)
     : m_settings(settings),
-      m_pool(pool),
+      m_db(settings.database),
       m_registry(registry),
       m_throttle({settings.maxFailures, settings.failureWindowSec, settings.blockBaseSec, settings.blockMaxSec})
 {
@@ -174,11 +173,11 @@ void ServerMethods::isServerUpdated(Call &c)
         return;
     bool answer = false;
     qmysql::Error e;
-    qmysql::Pool::Lease lease = m_pool.acquire(&e, 2000);
-    if (lease && lease->ping(&e)) {
+    qmysql::Connection *db = m_db.current(&e);
+    if (db && db->ping(&e)) {
         if (m_settings.dataCurrent == QLatin1String("db")) {
             qdata::ResultSet rs;
-            answer = lease->query(kDataCurrent, {}, &rs, &e) && !rs.rows.isEmpty()
+            answer = db->query(kDataCurrent, {}, &rs, &e) && !rs.rows.isEmpty()
                      && rs.rows.first().first().toString().trimmed() == QLatin1String("1");
         } else {
             answer = m_settings.dataCurrent == QLatin1String("1");
@@ -220,9 +219,9 @@ bool ServerMethods::signIn(Call &c, User *user)
         return false;
     }
     qmysql::Error e;
-    qmysql::Pool::Lease lease = m_pool.acquire(&e);
+    qmysql::Connection *db = m_db.current(&e);
     qdata::ResultSet rs;
-    if (!lease || !lease->query(kAccountByCode, {{QStringLiteral("order_id"), code}}, &rs, &e)) {
+    if (!db || !db->query(kAccountByCode, {{QStringLiteral("order_id"), code}}, &rs, &e)) {
         c.failDb(e);
         return false;
     }
@@ -283,8 +282,8 @@ void ServerMethods::getTable(Call &c, int pairCount)
         return;
 
     qmysql::Error e;
-    qmysql::Pool::Lease lease = m_pool.acquire(&e);
-    if (!lease) {
+    qmysql::Connection *db = m_db.current(&e);
+    if (!db) {
         c.failDb(e);
         return;
     }
@@ -292,7 +291,7 @@ void ServerMethods::getTable(Call &c, int pairCount)
     body.reserve(kDatasetReserve);
     body.append("{\"result\":");
     DatasetStreamer streamer(body);
-    if (!lease->stream(s->text, params, streamer, &e)) {
+    if (!db->stream(s->text, params, streamer, &e)) {
         c.failDb(e);
         return;
     }
@@ -341,9 +340,9 @@ void ServerMethods::modifyTableWithArray(Call &c)
         return;
     }
     qmysql::Error e;
-    qmysql::Pool::Lease lease = m_pool.acquire(&e);
+    qmysql::Connection *db = m_db.current(&e);
     qmysql::ExecResult result;
-    if (!lease || !lease->execute(tradeStore ? TradeStoreGuard::upsertText() : s->text, params, &result, &e)) {
+    if (!db || !db->execute(tradeStore ? TradeStoreGuard::upsertText() : s->text, params, &result, &e)) {
         c.failDb(e);
         return;
     }
@@ -381,9 +380,9 @@ bool ServerMethods::applyAccountRules(Call &c, const User &user, Pairs &pairs)
 bool ServerMethods::verifySentLately(Call &c, const User &user, const QString &tel, bool *ok)
 {
     qmysql::Error e;
-    qmysql::Pool::Lease lease = m_pool.acquire(&e);
+    qmysql::Connection *db = m_db.current(&e);
     qdata::ResultSet rs;
-    *ok = lease && lease->query(kVerifySentTo,
+    *ok = db && db->query(kVerifySentTo,
                                 {{QStringLiteral("order_id"), user.code},
                                  {QStringLiteral("template"), OutboxPolicy::verifyTemplate()},
                                  {QStringLiteral("recipient"), tel},
@@ -400,9 +399,9 @@ int ServerMethods::sentWithin(Call &c, const QString &code, const QString &kind,
                               qint64 since, bool *ok)
 {
     qmysql::Error e;
-    qmysql::Pool::Lease lease = m_pool.acquire(&e);
+    qmysql::Connection *db = m_db.current(&e);
     qdata::ResultSet rs;
-    *ok = lease && lease->query(kOutboxCount,
+    *ok = db && db->query(kOutboxCount,
                                 {{QStringLiteral("order_id"), code}, {QStringLiteral("kind"), kind},
                                  {QStringLiteral("since"), since}, {QStringLiteral("template"), templateName}},
                                 &rs, &e);
@@ -417,7 +416,7 @@ bool ServerMethods::queue(Call &c, const QString &kind, const User &user, const 
                           const QString &templateName, const QString &subject, const QString &body, bool html)
 {
     qmysql::Error e;
-    qmysql::Pool::Lease lease = m_pool.acquire(&e);
+    qmysql::Connection *db = m_db.current(&e);
     qmysql::ExecResult result;
     const qmysql::Params params = {
         {QStringLiteral("kind"), kind},
@@ -430,7 +429,7 @@ bool ServerMethods::queue(Call &c, const QString &kind, const User &user, const 
         {QStringLiteral("remote_addr"), c.context.peer},
         {QStringLiteral("created_unix"), nowUnix()},
     };
-    if (!lease || !lease->execute(kOutboxInsert, params, &result, &e)) {
+    if (!db || !db->execute(kOutboxInsert, params, &result, &e)) {
         c.failDb(e);
         return false;
     }

@@ -7,9 +7,7 @@
 #include <QString>
 #include <string>
 
-namespace qmysql {
-class Pool;
-}
+#include "platform/mysql/threadconnections.h"
 
 // The methods of TServerMethods1 behind the HTTP layer: each takes the JSON body
 // of a call and gives the status and JSON of the reply, with what the request
@@ -31,7 +29,9 @@ public:
         int rows = -1;          // rows sent or written; -1 when not a statement
     };
 
-    ServerMethods(const ServerSettings &settings, qmysql::Pool &pool, const StatementRegistry &registry);
+    // Each worker thread that calls keeps its own database connection (with its
+    // prepared statements) from its first call on.
+    ServerMethods(const ServerSettings &settings, const StatementRegistry &registry);
     Q_DISABLE_COPY_MOVE(ServerMethods)
 
     static bool isMethod(const std::string &name);
@@ -74,7 +74,7 @@ private:
                const QString &subject, const QString &body, bool html);
 
     const ServerSettings &m_settings;
-    qmysql::Pool &m_pool;
+    qmysql::ThreadConnections m_db;
     const StatementRegistry &m_registry;
     AuthThrottle m_throttle;
 };

@@ -5,6 +5,10 @@
 
 #include <mysql.h>
 
+#include <QHash>
+
+#include <chrono>
+
 namespace qmysql {
 
 namespace {
@@ -68,6 +72,14 @@ public:
     bool row(const Row &) override { return false; }
 };
 
+// True for a statement that changes data (insert, update, replace, delete).
+bool isWriteStatement(const QString &sql)
+{
+    const QString head = sql.trimmed().left(8).toLower();
+    return head.startsWith(QLatin1String("insert")) || head.startsWith(QLatin1String("update"))
+           || head.startsWith(QLatin1String("replace")) || head.startsWith(QLatin1String("delete"));
+}
+
 bool hasValue(const Params &params, const QString &name)
 {
     for (const Param &p : params) {
@@ -79,13 +91,40 @@ bool hasValue(const Params &params, const QString &name)
 
 } // namespace
 
+// Statements stay prepared on their connection, keyed by their text, so that a
+// statement run again costs one round trip. The least recently used one goes
+// when the cache is full; all go when the link is opened again.
+constexpr int kCachedStatements = 64;
+// A link idle for longer than this is pinged before a prepared statement is
+// run on it again, so that a link the server dropped meanwhile is opened anew
+// before anything runs (as preparing a new statement would find out).
+constexpr auto kPingAfterIdle = std::chrono::seconds(5);
+// A table changed under a kept statement: the server's "prepared statement
+// needs to be re-prepared", or the client library's "the result has other
+// columns than were bound".
+constexpr int kNeedReprepare = 1615;
+constexpr int kNewMetadata = 2057;
+
+struct Prepared
+{
+    explicit Prepared(const QString &sql) : named(sql) {}
+    NamedSql named;
+    std::unique_ptr<Statement> stmt;
+    quint64 lastUse = 0;
+};
+
 struct Connection::Impl
 {
+    using Clock = std::chrono::steady_clock;
+
     MYSQL *mysql = nullptr;
     ConnectParams params;
     bool everOpened = false;
     bool broken = false;   // the server link was lost; the next statement reconnects
     Error last;
+    QHash<QString, std::shared_ptr<Prepared>> cache;
+    quint64 useCounter = 0;
+    Clock::time_point lastUse;
 
     bool fail(Error *out, const Error &e)
     {
@@ -113,6 +152,11 @@ struct Connection::Impl
     }
     void closeHandle()
     {
+        // The statements belong to the handle: closed before it, also those a
+        // caller still holds.
+        for (const auto &p : std::as_const(cache))
+            p->stmt.reset();
+        cache.clear();
         if (mysql) {
             mysql_close(mysql);
             mysql = nullptr;
@@ -121,6 +165,11 @@ struct Connection::Impl
     }
     bool connect(Error *out);
     bool ensureOpen(Error *out);
+    // Prepares p's statement on this link.
+    bool prepare(Prepared &p, Error *out);
+    // Puts a prepared statement into the cache, making room when it is full.
+    void keep(const QString &sql, const std::shared_ptr<Prepared> &p);
+    void evict(const QString &sql) { cache.remove(sql); }
     bool run(const QString &sql, const Params &params, RowVisitor *visitor, ExecResult *result,
              Error *out);
 };
@@ -185,11 +234,45 @@ bool Connection::Impl::ensureOpen(Error *out)
     return connect(out);
 }
 
+bool Connection::Impl::prepare(Prepared &p, Error *out)
+{
+    // A link that died while idle shows up at prepare time, before anything ran:
+    // reconnect once and prepare again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        p.stmt = std::make_unique<Statement>(mysql);
+        Error e;
+        if (p.stmt->prepare(p.named.converted(), &e))
+            return true;
+        p.stmt.reset();
+        if (attempt == 0 && e.isConnectionLost()) {
+            if (!connect(out))
+                return false;
+            continue;
+        }
+        return fail(out, e);
+    }
+    return false;
+}
+
+void Connection::Impl::keep(const QString &sql, const std::shared_ptr<Prepared> &p)
+{
+    if (cache.size() >= kCachedStatements) {
+        auto oldest = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+            if ((*it)->lastUse < (*oldest)->lastUse)
+                oldest = it;
+        }
+        cache.erase(oldest);
+    }
+    cache.insert(sql, p);
+}
+
 bool Connection::Impl::run(const QString &sql, const Params &params, RowVisitor *visitor,
                            ExecResult *result, Error *out)
 {
-    const NamedSql named(sql);
-    for (const QString &name : named.names()) {
+    const auto found = cache.constFind(sql);
+    std::shared_ptr<Prepared> p = found != cache.constEnd() ? *found : std::make_shared<Prepared>(sql);
+    for (const QString &name : p->named.names()) {
         if (!hasValue(params, name)) {
             Error e;
             e.code = ErrMissingParameter;
@@ -199,37 +282,54 @@ bool Connection::Impl::run(const QString &sql, const Params &params, RowVisitor 
     }
     if (!ensureOpen(out))
         return false;
+    // A link idle for a while may have been dropped by the server: find out
+    // before a kept statement runs on it.
+    const auto now = Clock::now();
+    if (!cache.isEmpty() && now - lastUse > kPingAfterIdle && mysql_ping(mysql) != 0 && !connect(out))
+        return false;
+    lastUse = now;
 
-    // A link that died while idle shows up at prepare time, before anything ran:
-    // reconnect once and prepare again.
-    std::unique_ptr<Statement> stmt;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        stmt = std::make_unique<Statement>(mysql);
-        Error e;
-        if (stmt->prepare(named.converted(), &e))
-            break;
-        stmt.reset();
-        if (attempt == 0 && e.isConnectionLost()) {
-            if (!connect(out))
+        const bool kept = p->stmt && cache.contains(sql); // a reconnect empties the cache
+        if (!kept) {
+            if (!prepare(*p, out))
                 return false;
-            continue;
+            keep(sql, p);
         }
-        return fail(out, e);
+        p->lastUse = ++useCounter;
+        Error e;
+        if (p->stmt->execute(p->named, params, &e))
+            break;
+        // A kept statement the server no longer knows (a table changed under
+        // it) is prepared again; so is one whose link was lost, for a read,
+        // whose second run changes nothing.
+        const bool retry = attempt == 0 && kept
+                           && (e.code == kNeedReprepare || e.code == kNewMetadata
+                               || (e.isConnectionLost() && !isWriteStatement(sql)));
+        evict(sql);
+        p->stmt.reset();
+        if (!retry)
+            return fail(out, e);
+        if (e.isConnectionLost() && !connect(out))
+            return false;
     }
 
     Error e;
-    if (!stmt->execute(named, params, &e))
-        return fail(out, e);
     if (result) {
-        result->affectedRows = stmt->affectedRows();
-        result->lastInsertId = stmt->lastInsertId();
+        result->affectedRows = p->stmt->affectedRows();
+        result->lastInsertId = p->stmt->lastInsertId();
     }
-    if (stmt->hasRows()) {
+    bool fetched = true;
+    if (p->stmt->hasRows()) {
         NullVisitor discard;
-        if (!stmt->fetch(visitor ? *visitor : discard, &e))
-            return fail(out, e);
+        fetched = p->stmt->fetch(visitor ? *visitor : discard, &e);
     } else if (visitor) {
         visitor->columns({});
+    }
+    p->stmt->finish();
+    if (!fetched) {
+        evict(sql);
+        return fail(out, e);
     }
     return ok(out);
 }

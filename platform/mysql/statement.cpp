@@ -332,6 +332,17 @@ bool Statement::fetch(RowVisitor &visitor, Error *error)
     return true;
 }
 
+void Statement::finish()
+{
+    if (m_meta) {
+        mysql_free_result(m_meta);
+        m_meta = nullptr;
+    }
+    if (m_stmt)
+        mysql_stmt_free_result(m_stmt);
+    m_fieldCount = 0;
+}
+
 qint64 Statement::affectedRows() const
 {
     const my_ulonglong n = mysql_stmt_affected_rows(m_stmt);

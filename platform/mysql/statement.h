@@ -32,6 +32,8 @@ public:
     bool hasRows() const { return m_fieldCount > 0; }
     // Buffers the rows, then reports columns and rows to the visitor.
     bool fetch(RowVisitor &visitor, Error *error);
+    // Frees the result of the last run, so that the statement can run again.
+    void finish();
 
     qint64 affectedRows() const;
     qint64 lastInsertId() const;

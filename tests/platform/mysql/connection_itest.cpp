@@ -343,6 +343,50 @@ TEST_F(ConnectionTest, ReconnectsAfterTheServerDroppedTheLink)
     EXPECT_TRUE(conn.ping());
 }
 
+TEST_F(ConnectionTest, AStatementRunAgainIsPreparedOnce)
+{
+    const QString status = QStringLiteral("show session status like 'Com_stmt_prepare'");
+    const auto prepares = [&] {
+        qdata::ResultSet rs;
+        EXPECT_TRUE(conn.query(status, {}, &rs));
+        return rs.rows.value(0).value(1).toLongLong();
+    };
+    prepares(); // the status statement itself is kept from here on
+    const qint64 before = prepares();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(scalar(QStringLiteral("select :n + 1"), {{"n", i}}).toLongLong(), i + 1);
+    EXPECT_EQ(prepares() - before, 1) << "five runs, one prepare";
+}
+
+TEST_F(ConnectionTest, KeptStatementsSurviveAChangedTableAndALostLink)
+{
+    exec("CREATE TABLE kept_t (a INT); INSERT INTO kept_t VALUES (1)");
+    qdata::ResultSet rs;
+    ASSERT_TRUE(conn.query(QStringLiteral("select * from kept_t"), {}, &rs));
+    ASSERT_EQ(rs.columns.size(), 1);
+    exec("ALTER TABLE kept_t ADD COLUMN b VARCHAR(5) DEFAULT 'x'");
+    ASSERT_TRUE(conn.query(QStringLiteral("select * from kept_t"), {}, &rs)) << conn.lastError().text().toStdString();
+    ASSERT_EQ(rs.columns.size(), 2) << "the new column is seen";
+    EXPECT_EQ(rs.rows.value(0).value(1).toString(), QStringLiteral("x"));
+
+    // The link dies under a kept read: the read runs again on a new link.
+    const qint64 id = scalar(QStringLiteral("select connection_id()")).toLongLong();
+    Connection killer;
+    ASSERT_TRUE(killer.open(qit::PrivateDb::instance().root()));
+    ASSERT_TRUE(killer.execute(QStringLiteral("kill :id"), {{"id", id}}));
+    EXPECT_NE(scalar(QStringLiteral("select connection_id()")).toLongLong(), id);
+    // A kept write on a dead link is not run twice: it fails, and the next runs.
+    const QString insert = QStringLiteral("insert into kept_t (a) values (:a)");
+    ASSERT_TRUE(conn.execute(insert, {{"a", 2}}));
+    const qint64 id2 = scalar(QStringLiteral("select connection_id()")).toLongLong();
+    ASSERT_TRUE(killer.execute(QStringLiteral("kill :id"), {{"id", id2}}));
+    qmysql::Error e;
+    EXPECT_FALSE(conn.execute(insert, {{"a", 3}}, nullptr, &e));
+    EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
+    ASSERT_TRUE(conn.execute(insert, {{"a", 4}}));
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(a order by a) from kept_t")).toString(), QStringLiteral("1,2,4"));
+}
+
 TEST(ConnectionOpen, FailuresAreReported)
 {
     const qit::PrivateDb &db = qit::PrivateDb::instance();

@@ -1,11 +1,13 @@
 #include "platform/mysql/connection.h"
 #include "platform/mysql/pool.h"
+#include "platform/mysql/threadconnections.h"
 #include "tests/integration/support/privatedb.h"
 
 #include <gtest/gtest.h>
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -123,6 +125,60 @@ TEST_F(PoolTest, ReportsConnectFailures)
     EXPECT_FALSE(pool.acquire(&e, 100));
     EXPECT_EQ(e.code, 1045);
     EXPECT_EQ(pool.openCount(), 0);
+}
+
+qint64 connectionId(qmysql::Connection *c)
+{
+    qdata::ResultSet rs;
+    EXPECT_TRUE(c && c->query(QStringLiteral("select connection_id()"), {}, &rs));
+    return rs.rows.value(0).value(0).toLongLong();
+}
+
+TEST_F(PoolTest, EachThreadKeepsItsOwnConnection)
+{
+    qmysql::ThreadConnections connections(params());
+    qmysql::Connection *mine = connections.current();
+    const qint64 id = connectionId(mine);
+    EXPECT_EQ(connections.current(), mine);
+    EXPECT_EQ(connectionId(connections.current()), id) << "the same link on the same thread";
+
+    std::vector<qint64> others(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < others.size(); ++t) {
+        threads.emplace_back([&, t] {
+            const qint64 first = connectionId(connections.current());
+            others[t] = connectionId(connections.current()) == first ? first : -1;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    std::vector<qint64> all = others;
+    all.push_back(id);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a link shared by two threads";
+    EXPECT_EQ(std::count(others.begin(), others.end(), -1), 0) << "a thread's link changed between two calls";
+    EXPECT_EQ(connections.opened(), 5);
+
+    // A link the server dropped is opened again at the next call.
+    qmysql::Connection root;
+    ASSERT_TRUE(root.open(qit::PrivateDb::instance().root()));
+    ASSERT_TRUE(root.execute(QStringLiteral("kill :id"), {{"id", id}}));
+    EXPECT_FALSE(mine->ping());
+    qmysql::Connection *again = connections.current();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->ping());
+    EXPECT_NE(connectionId(again), id);
+}
+
+TEST_F(PoolTest, ThreadConnectionsReportOpenFailures)
+{
+    qmysql::ConnectParams wrong = params();
+    wrong.password = QStringLiteral("wrong");
+    qmysql::ThreadConnections connections(wrong);
+    qmysql::Error e;
+    EXPECT_EQ(connections.current(&e), nullptr);
+    EXPECT_EQ(e.code, 1045);
+    EXPECT_EQ(connections.opened(), 0);
 }
 
 } // namespace

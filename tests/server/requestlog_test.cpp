@@ -1,0 +1,61 @@
+#include "server/requestlog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <thread>
+#include <vector>
+
+TEST(RequestLog, TimeTextIsTheLocalTime)
+{
+    // Qt's own reading of the local time, on both sides of ours.
+    const QDateTime before = QDateTime::currentDateTime();
+    const QString ours = QString::fromStdString(RequestLog::timeText());
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime parsed = QDateTime::fromString(ours, Qt::ISODateWithMs);
+    ASSERT_TRUE(parsed.isValid()) << ours.toStdString();
+    EXPECT_EQ(ours.size(), 23) << ours.toStdString();
+    EXPECT_GE(parsed.msecsTo(before), -1000) << ours.toStdString() << " before " << before.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_LE(parsed.msecsTo(before), 0);
+    EXPECT_GE(parsed.msecsTo(after), 0) << ours.toStdString() << " after " << after.toString(Qt::ISODateWithMs).toStdString();
+}
+
+TEST(RequestLog, OneWholeLinePerRequestFromManyThreads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.log"));
+    {
+        RequestLog log;
+        QString error;
+        ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
+        log.request(QStringLiteral("127.0.0.1"), QStringLiteral("GetTable"), QStringLiteral("ChatConversation"), 3, 1.254,
+                    200);
+        log.request(QStringLiteral("10.0.0.2"), QStringLiteral("EchoString"), QString(), -1, 0, 400);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < 500; ++i)
+                    log.request(QStringLiteral("10.0.%1.%2").arg(t).arg(i), QStringLiteral("EchoString"),
+                                QStringLiteral("-"), i, 0.5, 200);
+            });
+        }
+        for (std::thread &th : threads)
+            th.join();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 8 * 500);
+    const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + stamp + QStringLiteral("127\\.0\\.0\\.1 GetTable ChatConversation rows=3 ms=1\\.25 status=200$"))
+                    .match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + stamp + QStringLiteral("10\\.0\\.0\\.2 EchoString - rows=- ms=0\\.00 status=400$"))
+                    .match(lines[1]).hasMatch()) << lines[1].toStdString();
+    const QRegularExpression threaded(QStringLiteral("^") + stamp + QStringLiteral("10\\.0\\.\\d\\.\\d+ EchoString - rows=\\d+ ms=0\\.50 status=200$"));
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        ASSERT_TRUE(threaded.match(lines[i]).hasMatch()) << "line " << i << ": " << lines[i].toStdString();
+}
