@@ -112,7 +112,13 @@ TDmServer::TDmServer(QObject *parent)
     hookEvents();
 }
 
-TDmServer::~TDmServer() = default;
+TDmServer::~TDmServer()
+{
+    // Windows that outlive the module may hear from its datasets as they go:
+    // they find no module then, not one half destroyed.
+    if (DmServer == this)
+        DmServer = nullptr;
+}
 
 void TDmServer::setUpConnections()
 {
