@@ -136,11 +136,12 @@ namespace HelpArtwork {
 
 // ---- About ----------------------------------------------------------------
 
-QRect aboutWebRect() { return QRect(120, 214, 400, 30); }
+// The links end before their badges (centred 44 pixels inside the card's right edge).
+QRect aboutWebRect() { return QRect(80, 214, 394, 30); }
 QRect aboutMailRect() { return QRect(80, 268, 440, 64); }
 QRect aboutPictureRect() { return QRect(80, 350, 440, 64); }
-QRect aboutSite1Rect() { return QRect(120, 484, 400, 28); }
-QRect aboutSite2Rect() { return QRect(120, 518, 400, 28); }
+QRect aboutSite1Rect() { return QRect(80, 484, 394, 28); }
+QRect aboutSite2Rect() { return QRect(80, 518, 394, 28); }
 QRect aboutCloseRect() { return QRect(60, 606, 150, 44); }
 
 void paintAboutPicture(QPainter &p, const QString &version)

@@ -3,6 +3,7 @@
 #include "platform/ui/hotspot.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,8 @@ const QColor kPlate(0x0B, 0x1F, 0x36);
 const QColor kInfoBk(0xFF, 0xFF, 0xE1); // the system's tooltip background colour
 constexpr int kMargin = 10;
 constexpr int kGap = 8;
+constexpr int kMarkWidth = 40;      // the mark's three bars
+constexpr int kChartLineWidth = 46; // the chart line beside the hot spots
 
 // Rising bars, the program's mark, standing on `base`.
 void paintMark(QPainter &p, const QPointF &base)
@@ -70,7 +73,7 @@ QColor TTitlePanel::panelColor()
 
 void TTitlePanel::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    m_titleText = title;
     placeTitle();
     update();
 }
@@ -84,15 +87,31 @@ qui::HotSpot *TTitlePanel::addHotSpot(const QString &name, const QString &captio
     const int x = kMargin + int(m_spots.size()) * (HotSpotWidth + kGap);
     spot->setGeometry(x, (PanelHeight - HotSpotHeight) / 2, HotSpotWidth, HotSpotHeight);
     m_spots.append({spot, caption});
+    placeTitle();
     update();
     return spot;
 }
 
 void TTitlePanel::placeTitle()
 {
-    const QSize text = m_title->sizeHint();
-    const int w = qMin(width() - 2 * (kMargin + 2 * (HotSpotWidth + kGap)), text.width() + 48);
-    m_title->setGeometry((width() - qMax(w, 0)) / 2, (PanelHeight - 40) / 2, qMax(w, 0), 40);
+    // Centred on the panel, but never over the pictures: the chart line after
+    // the hot spots on the left and the mark on the right.
+    const int left = spotsEnd() + kChartLineWidth + 2 * kGap;
+    const int right = width() - kMargin - kMarkWidth - 2 * kGap;
+    const int room = qMax(right - left, 0);
+    const QFontMetrics metrics(m_title->font());
+    const int padding = 48;
+    const int needed = metrics.horizontalAdvance(m_titleText) + padding;
+    const int w = qMin(room, needed);
+    m_title->setText(needed <= room ? m_titleText
+                                    : metrics.elidedText(m_titleText, Qt::ElideRight, qMax(room - padding, 0)));
+    const int x = qBound(left, (width() - w) / 2, qMax(left, right - w));
+    m_title->setGeometry(x, (PanelHeight - 40) / 2, w, 40);
+}
+
+int TTitlePanel::spotsEnd() const
+{
+    return kMargin + int(m_spots.size()) * (HotSpotWidth + kGap);
 }
 
 void TTitlePanel::resizeEvent(QResizeEvent *event)
@@ -111,16 +130,15 @@ void TTitlePanel::paintEvent(QPaintEvent *)
     p.fillRect(QRect(0, height() - 2, width(), 2), QColor(0, 0, 0, 45));
 
     // The title's plate, so that the light title reads on the amber.
-    if (!m_title->text().isEmpty()) {
+    if (!m_titleText.isEmpty()) {
         p.setPen(Qt::NoPen);
         p.setBrush(kPlate);
         p.drawRoundedRect(QRectF(m_title->geometry()).adjusted(0, 2, 0, -2), 18, 18);
     }
 
     // The pictures: the mark at the right end, a chart line beside the hot spots.
-    paintMark(p, QPointF(width() - kMargin - 40, PanelHeight - 16));
-    const int spotsEnd = kMargin + int(m_spots.size()) * (HotSpotWidth + kGap);
-    paintChartLine(p, QRectF(spotsEnd + 6, 18, 46, 36));
+    paintMark(p, QPointF(width() - kMargin - kMarkWidth, PanelHeight - 16));
+    paintChartLine(p, QRectF(spotsEnd() + 6, 18, kChartLineWidth, 36));
 
     // The buttons under the hot spots.
     QFont f = QApplication::font();

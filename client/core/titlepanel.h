@@ -25,6 +25,8 @@ public:
     Q_DISABLE_COPY_MOVE(TTitlePanel)
 
     QLabel *titleLabel() const { return m_title; }
+    // The whole title; the label shows it elided when the panel is too narrow.
+    QString title() const { return m_titleText; }
     void setTitle(const QString &title);
 
     // A hot spot at the left end: the first one at the far left, each further
@@ -40,6 +42,7 @@ protected:
 
 private:
     void placeTitle();
+    int spotsEnd() const;
 
     struct Spot
     {
@@ -47,6 +50,7 @@ private:
         QString caption;
     };
     QLabel *m_title;
+    QString m_titleText;
     QList<Spot> m_spots;
 };
 

@@ -16,6 +16,7 @@
 #include "client/core/programfolder.h"
 #include "client/core/rules2frm.h"
 #include "client/core/startfrm.h"
+#include "client/core/titlepanel.h"
 #include "client/core/updatesfrm.h"
 #include "client/screening/quarvelfrm.h"
 #include "platform/sys/syslanguage.h"
@@ -32,6 +33,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -394,6 +397,57 @@ TEST_F(HelpWindows, ThePicturesAreDrawnAtTheirWindowsSizes)
         // Not one flat colour: the picture is there.
         EXPECT_GT(darkPixels(shot), c.size.width() * c.size.height() / 10);
         EXPECT_LT(darkPixels(shot), c.size.width() * c.size.height());
+        c.window->hide();
+    }
+}
+
+
+TEST_F(HelpWindows, TheTitleStaysClearOfTheHotSpotsAndThePicturesAtEveryWidth)
+{
+    // The chart line beside the hot spots takes 52 pixels, the mark at the
+    // right end 50.
+    const int lineRoom = 52;
+    const int markRoom = 50;
+    const struct
+    {
+        const char *name;
+        QWidget *window;
+        TTitlePanel *panel;
+    } cases[] = {{"PDF viewer", pdfViewerFrm, pdfViewerFrm->Panel1},
+                 {"picture window", imgViewerFrm, imgViewerFrm->Panel1},
+                 {"version window", updatesFrm, updatesFrm->TitlePanel}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = c.panel->title();
+        const QSize size = c.window->size();
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        const QString longTitle = title + QStringLiteral(" - ") + title + QStringLiteral(" - ") + title;
+        for (const QString &text : {title, longTitle}) {
+            c.panel->setTitle(text);
+            for (int width : {700, 896, 1400}) {
+                SCOPED_TRACE(width);
+                c.window->resize(width, 600);
+                QCoreApplication::sendPostedEvents();
+                ASSERT_EQ(c.panel->width(), width);
+                const QRect label = c.panel->titleLabel()->geometry();
+                ASSERT_GT(label.width(), 0);
+                int spotsRight = 0;
+                for (const auto *spot : c.panel->findChildren<qui::HotSpot *>())
+                    spotsRight = std::max(spotsRight, spot->geometry().right());
+                EXPECT_GT(label.left(), spotsRight + lineRoom);
+                EXPECT_LT(label.right(), width - markRoom);
+                // Too long for the room: shortened, never cut by the plate.
+                const QString shown = c.panel->titleLabel()->text();
+                EXPECT_LE(c.panel->titleLabel()->fontMetrics().horizontalAdvance(shown), label.width());
+                if (text == title && width >= 896)
+                    EXPECT_EQ(shown, title);
+                if (text != title && width == 700)
+                    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            }
+        }
+        c.panel->setTitle(title);
+        c.window->resize(size);
         c.window->hide();
     }
 }
