@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLinearGradient>
 #include <QLineSeries>
 #include <QLocale>
 #include <QMetaObject>
@@ -170,6 +171,41 @@ void Chart::setLegend(Legend mode, Qt::Alignment alignment)
     legend->setAlignment(alignment);
     legend->setVisible(mode != Legend::Hidden);
     updateLegend();
+}
+
+void Chart::setPlotBackground(const QColor &bottom, const QColor &top)
+{
+    m_wallBottom = bottom;
+    m_wallTop = top;
+    QChart *chart = m_qt->chart;
+    if (!bottom.isValid() || !top.isValid()) {
+        chart->setPlotAreaBackgroundVisible(false);
+        return;
+    }
+    // Bottom to top over whatever size the plot area takes.
+    QLinearGradient wall(0, 1, 0, 0);
+    wall.setCoordinateMode(QGradient::ObjectBoundingMode);
+    wall.setColorAt(0, bottom);
+    wall.setColorAt(1, top);
+    chart->setPlotAreaBackgroundBrush(wall);
+    chart->setPlotAreaBackgroundPen(Qt::NoPen);
+    chart->setPlotAreaBackgroundVisible(true);
+}
+
+void Chart::setBackgroundPicture(const QImage &picture)
+{
+    m_backgroundPicture = picture;
+    m_qt->below->update();
+}
+
+void Chart::setAxisColors(const QColor &line, const QColor &grid)
+{
+    m_axisLine = line;
+    m_gridLine = grid;
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_qt->x), static_cast<QAbstractAxis *>(m_qt->y)}) {
+        axis->setLinePenColor(line);
+        axis->setGridLineColor(grid);
+    }
 }
 
 template<class T>
@@ -751,6 +787,10 @@ Chart *Chart::rebuiltCopy(QWidget *parent, bool withLabels) const
     copy->setLeftAxisFormat(m_leftFormat);
     copy->setBottomLabelsAngle(int(m_qt->x->labelsAngle()));
     copy->setLegend(m_legendMode, m_qt->chart->legend()->alignment());
+    copy->setPlotBackground(m_wallBottom, m_wallTop);
+    copy->setBackgroundPicture(m_backgroundPicture);
+    if (m_axisLine.isValid())
+        copy->setAxisColors(m_axisLine, m_gridLine);
     for (const auto &s : m_series) {
         Series *target = nullptr;
         if (const auto *line = dynamic_cast<const LineSeries *>(s.get())) {

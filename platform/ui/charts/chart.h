@@ -4,6 +4,7 @@
 #include "platform/ui/charts/series.h"
 
 #include <QChartView>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QStaticText>
@@ -67,6 +68,20 @@ public:
     void setBottomLabelsAngle(int degrees);
     void setLegend(Legend mode, Qt::Alignment alignment = Qt::AlignBottom);
     Legend legendMode() const { return m_legendMode; }
+
+    // The back wall: the plot area shaded from `bottom` to `top`. Invalid
+    // colours give the plain white chart back.
+    void setPlotBackground(const QColor &bottom, const QColor &top);
+    QColor plotBackgroundBottom() const { return m_wallBottom; }
+    QColor plotBackgroundTop() const { return m_wallTop; }
+    // A picture centred in the plot area beneath the series (a faint logo),
+    // made smaller when the plot area is; a null image draws none.
+    void setBackgroundPicture(const QImage &picture);
+    const QImage &backgroundPicture() const { return m_backgroundPicture; }
+    // Colours of the axis lines (and their labels' ticks) and of the grid.
+    void setAxisColors(const QColor &line, const QColor &grid);
+    QColor axisLineColor() const { return m_axisLine; }
+    QColor gridLineColor() const { return m_gridLine; }
 
     // Series, drawn in the order added. Names key the colour list.
     LineSeries *addLine(const QString &name, const QString &legendText, const QColor &color);
@@ -175,6 +190,11 @@ private:
     std::unique_ptr<QtParts> m_qt;
     Legend m_legendMode = Legend::Hidden;
     NumberFormat m_leftFormat = NumberFormat::Thousands;
+    QColor m_wallBottom;
+    QColor m_wallTop;
+    QImage m_backgroundPicture;
+    QColor m_axisLine;
+    QColor m_gridLine;
     QString m_hint;
     ChartHit m_hovered;
     bool m_dirty = false;

@@ -34,12 +34,30 @@ void ChartPainter::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     painter->setRenderHint(QPainter::Antialiasing, false);
     if (m_layer == Layer::BelowLines) {
         painter->setClipRect(m_chart->plotArea());
+        paintBackgroundPicture(painter);
         paintBars(painter);
         paintOhlc(painter);
     } else {
         paintMarkers(painter);
         paintLabels(painter);
     }
+    painter->restore();
+}
+
+void ChartPainter::paintBackgroundPicture(QPainter *painter) const
+{
+    const QImage &picture = m_chart->backgroundPicture();
+    const QRectF plot = m_chart->plotArea();
+    if (picture.isNull() || plot.isEmpty())
+        return;
+    QSizeF size = picture.size();
+    if (size.width() > plot.width() || size.height() > plot.height())
+        size.scale(plot.size(), Qt::KeepAspectRatio);
+    QRectF target(QPointF(), size);
+    target.moveCenter(plot.center());
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(target, picture);
     painter->restore();
 }
 

@@ -21,6 +21,7 @@ public:
     void geometryChanged();
 
 private:
+    void paintBackgroundPicture(QPainter *painter) const;
     void paintBars(QPainter *painter) const;
     void paintOhlc(QPainter *painter) const;
     void paintMarkers(QPainter *painter) const;

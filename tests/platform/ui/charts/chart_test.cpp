@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -403,3 +404,43 @@ TEST(Chart, OhlcBarsFollowRisingAndFallingDays)
 }
 
 } // namespace
+
+TEST(Chart, BackWallShadeAndCentredPictureUnderTheSeries)
+{
+    auto chart = makeChart(600, 400);
+    LineSeries *line = chart->addLine(QStringLiteral("Series1"), QString(), Qt::blue);
+    line->append(1, 10, QStringLiteral("a"));
+    line->append(2, 10, QStringLiteral("b"));
+    const QColor bottom(0xEA, 0xEA, 0xEA);
+    chart->setPlotBackground(bottom, Qt::white);
+    // A small red square as the picture: it lands on the plot area's centre.
+    QImage square(40, 40, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    chart->setBackgroundPicture(square);
+    chart->setAxisColors(fromBgr(0x404040), fromBgr(0xA9A9A9));
+    chart->refresh();
+
+    const QImage picture = chart->picture().scaled(600, 400);
+    const QRectF plot = chart->qtChart()->plotArea();
+    const QPoint centre = chart->mapFromScene(chart->qtChart()->mapToScene(plot.center()));
+    EXPECT_TRUE(near(picture.pixelColor(centre + QPoint(10, 10)), Qt::red)) << picture.pixelColor(centre).name().toStdString();
+    // Beside the picture and off the line: the wall, darker near the bottom.
+    const QPoint lowPoint = chart->mapFromScene(chart->qtChart()->mapToScene(plot.bottomLeft() + QPointF(30, -4)));
+    const QPoint highPoint = chart->mapFromScene(chart->qtChart()->mapToScene(plot.topLeft() + QPointF(30, 4)));
+    EXPECT_TRUE(near(picture.pixelColor(lowPoint), bottom, 6)) << picture.pixelColor(lowPoint).name().toStdString();
+    EXPECT_TRUE(near(picture.pixelColor(highPoint), Qt::white, 6)) << picture.pixelColor(highPoint).name().toStdString();
+
+    auto *axis = qobject_cast<QValueAxis *>(chart->qtChart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->linePenColor(), QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(axis->gridLineColor(), QColor(0xA9, 0xA9, 0xA9));
+
+    // A copy keeps the wall and the picture.
+    std::unique_ptr<Chart> copy(chart->rebuiltCopy(nullptr));
+    EXPECT_EQ(copy->plotBackgroundBottom(), bottom);
+    EXPECT_EQ(copy->gridLineColor(), QColor(0xA9, 0xA9, 0xA9));
+    EXPECT_EQ(copy->backgroundPicture().size(), QSize(40, 40));
+    // Without a wall the plot area is the chart's plain white.
+    chart->setPlotBackground(QColor(), QColor());
+    EXPECT_FALSE(chart->qtChart()->isPlotAreaBackgroundVisible());
+}
