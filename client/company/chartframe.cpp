@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 
 namespace chartframe {
@@ -31,6 +33,30 @@ QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name
     p.setColor(QPalette::WindowText, Qt::white);
     f->setPalette(p);
     return f;
+}
+
+QImage faintLogo()
+{
+    QImage logo(280, 190, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(0.13);
+    // The three rising bars of the main window's mark.
+    const QColor bars[] = {QColor(0x4F, 0xD1, 0xC5), QColor(0x3B, 0xA7, 0xF0), QColor(0xF6, 0xC3, 0x43)};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        const qreal h = 46 + i * 34;
+        p.setBrush(bars[i]);
+        p.drawRoundedRect(QRectF(86 + i * 40, 130 - h, 30, h), 6, 6);
+    }
+    QFont f = QApplication::font();
+    f.setPixelSize(34);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0x10, 0x33, 0x52));
+    p.drawText(QRectF(0, 136, 280, 48), Qt::AlignCenter, QStringLiteral("Tessavar"));
+    return logo;
 }
 
 QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close)

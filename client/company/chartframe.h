@@ -1,6 +1,7 @@
 #pragma once
 
 class QColor;
+class QImage;
 class QFrame;
 class QLabel;
 class QWidget;
@@ -20,5 +21,8 @@ QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close);
 QFrame *strip(QWidget *parent, int height);
 // A frame filled with a colour, white text.
 QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name);
+// The product's mark (the rising bars and its name), faint, for the centre of
+// a chart's plot area.
+QImage faintLogo();
 
 } // namespace chartframe

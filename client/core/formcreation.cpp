@@ -1,6 +1,7 @@
 #include "client/core/formcreation.h"
 
 #include "client/company/canslimfrm.h"
+#include "client/company/charttypefrm.h"
 #include "client/company/comdifffrm.h"
 #include "client/company/companiesfrm.h"
 #include "client/company/companyinfo3frm.h"
@@ -8,8 +9,11 @@
 #include "client/company/insindfrm.h"
 #include "client/company/majmafrm.h"
 #include "client/company/navfrm.h"
+#include "client/company/oneviewfrm.h"
 #include "client/company/propfrm.h"
+#include "client/company/tsechartfrm.h"
 #include "client/company/ttmfrm.h"
+#include "client/company/ttmpricefrm.h"
 #include "client/core/aboutfrm.h"
 #include "client/core/chatfrm.h"
 #include "client/core/disconnectfrm.h"
@@ -56,7 +60,7 @@ const FormEntry kForms[] = {
      }},
     {"com_DiffFrm", [] () -> QObject * { return com_DiffFrm = new Tcom_DiffFrm(mainFrm); }},
     {"myRepChangesFrm", [] () -> QObject * { return myRepChangesFrm = new TmyRepChangesFrm(mainFrm); }},
-    {"oneViewFrm", nullptr},
+    {"oneViewFrm", [] () -> QObject * { return oneViewFrm = new ToneViewFrm(mainFrm); }},
     {"majmaFrm", [] () -> QObject * { return majmaFrm = new TmajmaFrm(mainFrm); }},
     {"disconnectFrm", [] () -> QObject * { return disconnectFrm = new TdisconnectFrm(mainFrm); }},
     {"InsIndFrm", [] () -> QObject * { return InsIndFrm = new TInsIndFrm(mainFrm); }},
@@ -87,10 +91,10 @@ const FormEntry kForms[] = {
      }},
     {"ttmFrm", [] () -> QObject * { return ttmFrm = new TttmFrm(mainFrm); }},
     {"aboutFrm", [] () -> QObject * { return aboutFrm = new TaboutFrm(mainFrm); }},
-    {"tseChartFrm", nullptr},
+    {"tseChartFrm", [] () -> QObject * { return tseChartFrm = new TtseChartFrm(mainFrm); }},
     {"NAVFrm", [] () -> QObject * { return NAVFrm = new TNAVFrm(mainFrm); }},
-    {"TtmPriceFrm", nullptr},
-    {"chartTypeFrm", nullptr},
+    {"TtmPriceFrm", [] () -> QObject * { return TtmPriceFrm = new TTtmPriceFrm(mainFrm); }},
+    {"chartTypeFrm", [] () -> QObject * { return chartTypeFrm = new TchartTypeFrm(mainFrm); }},
     {"rules2Frm", [] () -> QObject * { return rules2Frm = new Trules2Frm(mainFrm); }},
     // The language checks of the start window and the lists show it.
     {"fontFrm", [] () -> QObject * {

@@ -31,6 +31,10 @@ TimgViewerFrm *imgViewerFrm = nullptr;
 TaboutFrm *aboutFrm = nullptr;
 Trules2Frm *rules2Frm = nullptr;
 TupdatesFrm *updatesFrm = nullptr;
+TchartTypeFrm *chartTypeFrm = nullptr;
+TtseChartFrm *tseChartFrm = nullptr;
+ToneViewFrm *oneViewFrm = nullptr;
+TTtmPriceFrm *TtmPriceFrm = nullptr;
 
 void resetFormVariables()
 {
@@ -65,6 +69,10 @@ void resetFormVariables()
     aboutFrm = nullptr;
     rules2Frm = nullptr;
     updatesFrm = nullptr;
+    chartTypeFrm = nullptr;
+    tseChartFrm = nullptr;
+    oneViewFrm = nullptr;
+    TtmPriceFrm = nullptr;
 }
 
 void clearFormVariable(const void *object)
@@ -133,4 +141,12 @@ void clearFormVariable(const void *object)
         rules2Frm = nullptr;
     if (static_cast<const void *>(updatesFrm) == object)
         updatesFrm = nullptr;
+    if (static_cast<const void *>(chartTypeFrm) == object)
+        chartTypeFrm = nullptr;
+    if (static_cast<const void *>(tseChartFrm) == object)
+        tseChartFrm = nullptr;
+    if (static_cast<const void *>(oneViewFrm) == object)
+        oneViewFrm = nullptr;
+    if (static_cast<const void *>(TtmPriceFrm) == object)
+        TtmPriceFrm = nullptr;
 }

@@ -37,6 +37,10 @@ class TimgViewerFrm;
 class TaboutFrm;
 class Trules2Frm;
 class TupdatesFrm;
+class TchartTypeFrm;
+class TtseChartFrm;
+class ToneViewFrm;
+class TTtmPriceFrm;
 
 extern TmainFrm *mainFrm;
 extern TDmServer *DmServer;
@@ -69,6 +73,10 @@ extern TimgViewerFrm *imgViewerFrm;
 extern TaboutFrm *aboutFrm;
 extern Trules2Frm *rules2Frm;
 extern TupdatesFrm *updatesFrm;
+extern TchartTypeFrm *chartTypeFrm;
+extern TtseChartFrm *tseChartFrm;
+extern ToneViewFrm *oneViewFrm;
+extern TTtmPriceFrm *TtmPriceFrm;
 
 // Empties every form variable (after the objects are gone).
 void resetFormVariables();
