@@ -33,6 +33,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const QString kNoTradesInSpan = QStringLiteral("اطلاعاتی از معاملات  این شرکت در بازه زمانی مورد نظر موجود نیست.   ");
@@ -338,14 +342,52 @@ bool TTtmPriceFrm::loadReferenceRange(qint64 bound)
     return true;
 }
 
+namespace {
+
+// A text value, or none for null and the empty text.
+std::optional<QString> textAt(const qdata::DataSet &ds, int row, int field)
+{
+    const QVariant v = ds.ValueAt(row, field);
+    if (v.isNull())
+        return std::nullopt;
+    QString text = v.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+int fieldOf(const qdata::DataSet &ds, QAnyStringView name)
+{
+    const int f = ds.FieldIndex(name);
+    if (f < 0)
+        ds.FieldByName(name);   // raises the missing field's error
+    return f;
+}
+
+// One trading day as the passes read it.
+struct TradeDay
+{
+    double x;
+    std::optional<double> closing;   // with its date only
+    QString date;
+    std::optional<QString> tclose;
+    std::optional<double> tcloseValue;
+    std::optional<QString> pe;
+    std::optional<double> peValue;
+    std::optional<QString> ps;
+    std::optional<double> psValue;   // none for "inf"
+};
+
+} // namespace
+
 void TTtmPriceFrm::drawTrades(qdata::DataSet &trades)
 {
-    const qdata::Field *intDate = trades.FieldByName(u"intDate");
-    const qdata::Field *date = trades.FieldByName(u"date_per");
-    const qdata::Field *closing = trades.FieldByName(u"closing_price");
-    const qdata::Field *tclose = trades.FieldByName(u"tclose");
-    const qdata::Field *peField = trades.FieldByName(u"pe");
-    const qdata::Field *psField = trades.FieldByName(u"ps");
+    const int fDate = fieldOf(trades, u"intDate");
+    const int fText = fieldOf(trades, u"date_per");
+    const int fClosing = fieldOf(trades, u"closing_price");
+    const int fTclose = fieldOf(trades, u"tclose");
+    const int fPe = fieldOf(trades, u"pe");
+    const int fPs = fieldOf(trades, u"ps");
     const QString zero = QStringLiteral("0");
     const QString inf = QStringLiteral("inf");
 
@@ -354,35 +396,48 @@ void TTtmPriceFrm::drawTrades(qdata::DataSet &trades)
     tadil = {};
     pe = {};
     ps = {};
-    for (trades.First(); !trades.Eof(); trades.Next()) {
-        if (!closing->IsNull() && !date->IsNull())
-            Series1->append(intDate->AsFloat(), closing->AsFloat(), date->AsString());
-        if (hasText(tclose))
-            tadil.widen(CorrectFloat(tclose->AsString()));
-        if (hasText(peField))
-            pe.widen(CorrectFloat(peField->AsString()));
-        if (hasText(psField) && psField->AsString() != inf)
-            ps.widen(CorrectFloat(psField->AsString()));
+    std::vector<TradeDay> days;
+    days.reserve(size_t(trades.RecordCount()));
+    for (int row = 0; row < trades.RecordCount(); ++row) {
+        TradeDay d;
+        d.x = trades.ValueAt(row, fDate).toDouble();
+        const QVariant date = trades.ValueAt(row, fText);
+        const QVariant closing = trades.ValueAt(row, fClosing);
+        d.date = date.toString();
+        if (!closing.isNull() && !date.isNull()) {
+            d.closing = closing.toDouble();
+            Series1->append(d.x, *d.closing, d.date);
+        }
+        d.tclose = textAt(trades, row, fTclose);
+        if (d.tclose) {
+            d.tcloseValue = CorrectFloat(*d.tclose);
+            tadil.widen(*d.tcloseValue);
+        }
+        d.pe = textAt(trades, row, fPe);
+        if (d.pe) {
+            d.peValue = CorrectFloat(*d.pe);
+            pe.widen(*d.peValue);
+        }
+        d.ps = textAt(trades, row, fPs);
+        if (d.ps && *d.ps != inf) {
+            d.psValue = CorrectFloat(*d.ps);
+            ps.widen(*d.psValue);
+        }
+        days.push_back(std::move(d));
     }
     // The adjusted price, each point with its price as stored for its mark.
-    for (trades.First(); !trades.Eof(); trades.Next()) {
-        if (!hasText(tclose))
+    for (const TradeDay &d : days) {
+        if (!d.tclose)
             continue;
-        const QString text = tclose->AsString();
-        TadilMark.append(text);
-        Series6->append(intDate->AsFloat(), ttmprice::onPriceScale(tadil, CorrectFloat(text), min_p, max_p),
-                        date->AsString());
-        Series6->setPointText(Series6->count() - 1, text);
+        TadilMark.append(*d.tclose);
+        Series6->append(d.x, ttmprice::onPriceScale(tadil, *d.tcloseValue, min_p, max_p), d.date);
+        Series6->setPointText(Series6->count() - 1, *d.tclose);
     }
-    for (trades.First(); !trades.Eof(); trades.Next()) {
-        if (hasText(peField) && peField->AsString() != zero)
-            Series7->append(intDate->AsFloat(),
-                            ttmprice::onPriceScale(pe, CorrectFloat(peField->AsString()), min_p, max_p),
-                            date->AsString());
-        if (hasText(psField) && psField->AsString() != zero && psField->AsString() != inf)
-            Series8->append(intDate->AsFloat(),
-                            ttmprice::onPriceScale(ps, CorrectFloat(psField->AsString()), min_p, max_p),
-                            date->AsString());
+    for (const TradeDay &d : days) {
+        if (d.pe && *d.pe != zero)
+            Series7->append(d.x, ttmprice::onPriceScale(pe, *d.peValue, min_p, max_p), d.date);
+        if (d.psValue && *d.ps != zero)
+            Series8->append(d.x, ttmprice::onPriceScale(ps, *d.psValue, min_p, max_p), d.date);
     }
 }
 
@@ -416,21 +471,23 @@ int TTtmPriceFrm::drawIndex(const QString &name, qint64 bound, qchart::LineSerie
               {{QStringLiteral("name"), name},
                {QStringLiteral("intDate"), QString::number(bound)},
                {QStringLiteral("date"), QString()}});
-    const qdata::Field *intDate = index.FieldByName(u"intDate");
-    const qdata::Field *date = index.FieldByName(u"date");
-    const qdata::Field *value = index.FieldByName(u"value");
+    const int fDate = fieldOf(index, u"intDate");
+    const int fText = fieldOf(index, u"date");
+    const int fValue = fieldOf(index, u"value");
+    // The whole parts of the values that have one, with their rows.
+    std::vector<std::pair<int, double>> values;
+    values.reserve(size_t(index.RecordCount()));
     shakhes = {};
-    for (index.First(); !index.Eof(); index.Next()) {
-        if (hasText(value))
-            shakhes.widen(double(ttmprice::indexWholePart(value->AsString())));
+    for (int row = 0; row < index.RecordCount(); ++row) {
+        if (const auto value = textAt(index, row, fValue)) {
+            const double whole = double(ttmprice::indexWholePart(*value));
+            shakhes.widen(whole);
+            values.emplace_back(row, whole);
+        }
     }
-    for (index.First(); !index.Eof(); index.Next()) {
-        if (hasText(value))
-            line->append(intDate->AsFloat(),
-                         ttmprice::onPriceScale(shakhes, double(ttmprice::indexWholePart(value->AsString())), min_p,
-                                                max_p),
-                         date->AsString());
-    }
+    for (const auto &[row, whole] : values)
+        line->append(index.ValueAt(row, fDate).toDouble(), ttmprice::onPriceScale(shakhes, whole, min_p, max_p),
+                     index.TextAt(row, fText));
     return index.RecordCount();
 }
 

@@ -27,6 +27,7 @@ namespace {
 constexpr double kBarGroupWidth = 0.7;   // share of one x unit taken by the bars at a position
 constexpr double kLabelGap = 4;          // pixels between a point and its label, and between axis labels
 constexpr double kHoverRadius = 5;
+constexpr double kQtLabelPadding = 4;    // Qt Charts' padding on each side of an axis label
 
 const QString kChecked = QStringLiteral("\u2611 ");
 const QString kUnchecked = QStringLiteral("\u2610 ");
@@ -118,7 +119,9 @@ QChart *Chart::qtChart() const
 
 void Chart::setTitle(const QString &title)
 {
-    m_qt->chart->setTitle(title);
+    // The title is laid out as rich text: only a new one is set.
+    if (m_qt->chart->title() != title)
+        m_qt->chart->setTitle(title);
 }
 
 QString Chart::title() const
@@ -334,7 +337,9 @@ void Chart::rebuildQtSeries(size_t index)
 {
     Series *s = m_series[index].get();
     std::vector<QList<QPointF>> runs;
-    if (s->kind() == SeriesKind::Line) {
+    // A hidden line gives Qt no points: it lays out only what is drawn, and
+    // the series is rebuilt when it shows again.
+    if (s->kind() == SeriesKind::Line && s->isVisible()) {
         QList<QPointF> run;
         for (int i = 0; i < s->count(); ++i) {
             if (s->hasValue(i)) {
@@ -364,7 +369,7 @@ void Chart::rebuildQtSeries(size_t index)
         items.push_back(item);
     }
     const auto *line = dynamic_cast<const LineSeries *>(s);
-    const QPen pen = line ? QPen(s->color(), line->penWidth(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
+    const QPen pen = line ? QPen(s->color(), line->penWidth(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
                           : QPen(Qt::transparent);
     for (size_t r = 0; r < runs.size(); ++r) {
         QLineSeries *item = items[r];
@@ -438,7 +443,6 @@ void Chart::updateRanges()
     m_qt->x->setRange(xMin, xMax);
     m_qt->y->setRange(yMin, yMax);
     m_qt->y->setTickCount(std::clamp(int(std::lround((yMax - yMin) / step)) + 1, 2, 21));
-    m_bottomLabels.clear();   // positions moved
 }
 
 void Chart::updateBottomLabels()
@@ -470,16 +474,51 @@ void Chart::updateBottomLabels()
     QStringList kept;
     QList<double> keptX;
     if (plot.width() > 0) {
-        const auto extent = [&](int i) { return upright ? fm.height() : fm.horizontalAdvance(texts[i]); };
-        for (int i : thinLabels(positions, extent, kLabelGap)) {
+        const QFont font = m_qt->x->labelsFont();
+        if (font != m_labelWidthFont || m_labelWidths.size() > 4096) {
+            m_labelWidths.clear();
+            m_labelWidthFont = font;
+        }
+        // Date labels repeat from one fill to the next: each text is shaped once.
+        const auto extent = [&](int i) {
+            if (upright)
+                return fm.height();
+            auto it = m_labelWidths.constFind(texts[i]);
+            if (it == m_labelWidths.constEnd())
+                it = m_labelWidths.insert(texts[i], fm.horizontalAdvance(texts[i]));
+            return it.value();
+        };
+        QList<int> chosen = thinLabels(positions, extent, kLabelGap);
+        if (!upright) {
+            // Qt Charts gives each label an equal share of the axis (its width
+            // over one more than the labels, less a padding on both sides) and
+            // shortens a label that is wider: space the labels out until the
+            // widest fits its share.
+            double widest = 0;
+            for (int i : chosen)
+                widest = std::max(widest, extent(i));
+            const double share = widest + 2 * kQtLabelPadding + 1;
+            double gap = kLabelGap;
+            for (int round = 0; round < 12 && chosen.size() > 1 && plot.width() / (chosen.size() + 1) < share;
+                 ++round) {
+                gap += share / 2;
+                chosen = thinLabels(positions, extent, gap);
+            }
+        }
+        for (int i : chosen) {
             kept.append(texts[i]);
             keptX.append(values[i]);
         }
     }
-    if (kept == m_bottomLabels && m_qt->x->count() == kept.size())
+    // The axis' label items are made anew only when a label, its place or
+    // the axis' start changes.
+    if (kept == m_bottomLabels && keptX == m_bottomLabelX && m_bottomStart == m_qt->xMin
+        && m_qt->x->count() == kept.size())
         return;
     m_inLabelUpdate = true;
     m_bottomLabels = kept;
+    m_bottomLabelX = keptX;
+    m_bottomStart = m_qt->xMin;
     QCategoryAxis *axis = m_qt->x;
     const QStringList old = axis->categoriesLabels();
     for (const QString &label : old)

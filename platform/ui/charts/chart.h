@@ -5,6 +5,8 @@
 
 #include <QChartView>
 #include <QImage>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStaticText>
@@ -202,6 +204,10 @@ private:
     bool m_refreshQueued = false;
     bool m_inLabelUpdate = false;
     QStringList m_bottomLabels;
+    QList<double> m_bottomLabelX;
+    double m_bottomStart = 0;
+    QHash<QString, double> m_labelWidths;   // bottom-label widths in m_labelWidthFont
+    QFont m_labelWidthFont;
     mutable QList<LabelBox> m_labelBoxes;
     mutable bool m_labelBoxesValid = false;
 };

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QValueAxis>
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 
 #include <gtest/gtest.h>
 
@@ -443,4 +446,30 @@ TEST(Chart, BackWallShadeAndCentredPictureUnderTheSeries)
     // Without a wall the plot area is the chart's plain white.
     chart->setPlotBackground(QColor(), QColor());
     EXPECT_FALSE(chart->qtChart()->isPlotAreaBackgroundVisible());
+}
+
+TEST(Chart, DenseDateLabelsAreDroppedWholeNeverShortened)
+{
+    // Qt Charts shortens an axis label to "..." when its share of the axis is
+    // too small: the layer keeps only as many as fit whole, at every width.
+    for (int width : {420, 700, 1090, 1400}) {
+        auto chart = makeChart(width, 400);
+        LineSeries *line = chart->addLine(QStringLiteral("Series1"), QString(), Qt::blue);
+        for (int i = 0; i < 120; ++i)
+            line->append(i, 100 + i % 7, QStringLiteral("1405/%1/%2").arg(7 + i / 30).arg(i % 30 + 1, 2, 10, QLatin1Char('0')));
+        const QStringList kept = chart->bottomAxisLabels();
+        ASSERT_GT(kept.size(), 2) << width;
+        QApplication::processEvents();
+        (void)chart->picture();
+        int shown = 0;
+        for (QGraphicsItem *item : chart->scene()->items()) {
+            const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible() || !text->toPlainText().startsWith(QStringLiteral("1405")))
+                continue;
+            ++shown;
+            EXPECT_FALSE(text->toPlainText().contains(QStringLiteral("..."))) << width << " "
+                                                                             << text->toPlainText().toStdString();
+        }
+        EXPECT_EQ(shown, kept.size()) << width;
+    }
 }
