@@ -14,6 +14,7 @@
 #include "platform/data/datasetmodel.h"
 #include "platform/sys/syslanguage.h"
 #include "platform/ui/hotspot.h"
+#include "platform/ui/indicatorheader.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/waitbox.h"
 
@@ -85,6 +86,9 @@ void setUpGrid(QTableView *grid)
     // The column order is fixed.
     grid->horizontalHeader()->setSectionsMovable(false);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The row indicator marks the current row; the companies grid's row
+    // numbers are its first column's.
+    grid->setVerticalHeader(new qui::IndicatorHeader(grid));
     grid->verticalHeader()->setVisible(true);
 }
 

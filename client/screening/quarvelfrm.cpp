@@ -899,29 +899,31 @@ void TQuarvelFrm::Label16Click()
         qui::showMessage(QStringLiteral("هنوز نمادی برای افزودن به Tessavar من انتخاب نشده است.     "));
         return;
     }
+    // The company list feeds the page-address lookup of every row.
+    qdata::DataSet &companies = DmServer->companyCTbl;
+    companies.SetMasterSource(nullptr);
+    companies.Open();
+    companies.First();
+
+    // The selected rows are read before the wait box lets pending work run:
+    // the show's second screening may fall due there and replace the rows.
+    QList<QPair<QString, QString>> entries;
+    {
+        qdata::ControlsDisabler quiet(*ds);
+        const int namad = ds->FieldIndex(QStringLiteral("namad"));
+        const int url = ds->FieldIndex(QStringLiteral("url_look"));
+        QModelIndexList rows = DBGrid1->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+        for (const QModelIndex &row : std::as_const(rows)) {
+            const QVariant symbol = ds->ValueAt(row.row(), namad);
+            if (!symbol.isNull())
+                entries.append({symbol.toString(), url >= 0 ? ds->ValueAt(row.row(), url).toString() : QString()});
+        }
+    }
     QString message;
     {
         qui::WaitBox wait(qui::WaitBox::defaultText(), qui::WaitBox::Slot::DontRecord);
-        // The company list feeds the page-address lookup of every row.
-        qdata::DataSet &companies = DmServer->companyCTbl;
-        companies.SetMasterSource(nullptr);
-        companies.Open();
-        companies.First();
-
-        QList<QPair<QString, QString>> entries;
-        {
-            qdata::ControlsDisabler quiet(*ds);
-            const int namad = ds->FieldIndex(QStringLiteral("namad"));
-            const int url = ds->FieldIndex(QStringLiteral("url_look"));
-            QModelIndexList rows = DBGrid1->selectionModel()->selectedRows();
-            std::sort(rows.begin(), rows.end(),
-                      [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-            for (const QModelIndex &row : std::as_const(rows)) {
-                const QVariant symbol = ds->ValueAt(row.row(), namad);
-                if (!symbol.isNull())
-                    entries.append({symbol.toString(), url >= 0 ? ds->ValueAt(row.row(), url).toString() : QString()});
-            }
-        }
         message = Basket::addMessage(Basket::addSymbolsToWatchList(entries));
         DBGrid1->clearSelection();
     }

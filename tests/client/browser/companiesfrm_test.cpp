@@ -1,5 +1,6 @@
 // The company browser against the real server, on the offscreen platform.
 #include "clienttestenv.h"
+#include "headerink.h"
 
 #include "client/company/companiesfrm.h"
 #include "client/company/companiesgriddelegate.h"
@@ -206,6 +207,39 @@ TEST_F(Browser, TheIndustryLinkShowsTheSelectedIndustrysCompanies)
     click(companiesFrm->CheckBox1);
     EXPECT_FALSE(companiesFrm->Panel5->isVisible());
     EXPECT_TRUE(listed().contains(kYeh));
+}
+
+TEST_F(Browser, TheRowIndicatorsMarkTheCurrentRowAndCountNothing)
+{
+    show();
+    click(companiesFrm->CheckBox1); // the industries panel shows
+    ASSERT_TRUE(companiesFrm->Panel5->isVisible());
+    const struct
+    {
+        QTableView *grid;
+        std::function<void()> fill;
+    } grids[] = {{companiesFrm->DBGrid1, [] {}},
+                 {companiesFrm->DBGrid2, [] { selectIndustry(kIndustry); }}}; // three companies
+    for (const auto &[grid, fill] : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        fill();
+        ASSERT_TRUE(grid->verticalHeader()->isVisible());
+        ASSERT_GE(grid->model()->rowCount(), 2);
+        for (int current : {0, 1}) {
+            SCOPED_TRACE(current);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(current, 2 % grid->model()->columnCount())).center());
+            ASSERT_EQ(grid->currentIndex().row(), current);
+            const QList<int> ink = headerInkByRow(grid->verticalHeader());
+            ASSERT_GE(ink.size(), 2);
+            for (int row = 0; row < ink.size(); ++row) {
+                if (row == current)
+                    EXPECT_GT(ink[row], 3) << "no mark on row " << row;
+                else
+                    EXPECT_EQ(ink[row], 0) << "row " << row << " carries something";
+            }
+        }
+    }
 }
 
 TEST_F(Browser, TheWatchListMarkIsExactOnTheWholeSymbol)

@@ -1,5 +1,6 @@
 // The watch-list window against the real server, on the offscreen platform.
 #include "clienttestenv.h"
+#include "headerink.h"
 
 #include "client/company/propfrm.h"
 #include "client/core/dmserver.h"
@@ -170,12 +171,16 @@ TEST_F(WatchListWindow, CollectFromScreeningReorderAndFindAgainAfterARestart)
             ++selected;
         }
     ASSERT_EQ(selected, 3) << "the test's symbols are in the screening table";
+    // The show's second screening falls due while the addition's wait box is
+    // up: it replaces the rows, and the selected ones are still those added.
+    screening.Timer1->start(0);
     click(screening.Label16);
+    EXPECT_FALSE(screening.Timer1->isActive()) << "the second screening ran";
     ASSERT_EQ(messages().count(), 1);
     EXPECT_TRUE(messages().last().text.startsWith(QStringLiteral("نماد (های) انتخاب شده زیر به Tessavar من افزوده شد:")));
     for (const QString &s : kOwnSymbols)
         EXPECT_TRUE(messages().last().text.contains(QStringLiteral("\r\n") + s));
-    EXPECT_EQ(shown().size(), 3);
+    ASSERT_EQ(shown().size(), 3);
     EXPECT_EQ(stored(), shown()) << "each addition is saved";
     EXPECT_EQ(myQuarvelFrm->namads, QStringLiteral(",") + shown().join(QLatin1Char(',')) + QStringLiteral(","));
     const QStringList added = shown();
@@ -469,28 +474,10 @@ TEST_F(WatchListWindow, TheIndicatorColumnMarksTheCurrentRowAndCountsNothing)
     QHeaderView *indicator = myQuarvelFrm->DBGrid1->verticalHeader();
     ASSERT_TRUE(indicator->isVisible());
     EXPECT_LE(indicator->width(), 16);
-    // Ink of the text colour in each row's section.
-    auto inkByRow = [indicator] {
-        QCoreApplication::processEvents();
-        const QImage image = indicator->viewport()->grab().toImage();
-        const qreal ratio = image.devicePixelRatio();
-        QList<int> ink;
-        for (int row = 0; row < indicator->count(); ++row) {
-            const int top = indicator->sectionViewportPosition(row);
-            int n = 0;
-            for (int y = top; y < top + indicator->sectionSize(row); ++y)
-                for (int x = 0; x < indicator->width(); ++x) {
-                    const QColor c = image.pixelColor(int(x * ratio), int(y * ratio));
-                    n += c.red() < 60 && c.green() < 60 && c.blue() < 60;
-                }
-            ink << n;
-        }
-        return ink;
-    };
     for (int current : {0, 2}) {
         SCOPED_TRACE(current);
         clickRow(current);
-        const QList<int> ink = inkByRow();
+        const QList<int> ink = headerInkByRow(indicator);
         ASSERT_EQ(ink.size(), 3);
         for (int row = 0; row < 3; ++row) {
             if (row == current)
