@@ -46,24 +46,26 @@ QList<ChartPoint> fromServerRows(const qdata::ResultSet &rows, PriceKind kind)
         const int high = column(rows, "max_price");
         const int low = column(rows, "min_price");
         const int close = column(rows, "closing_price");
-        for (auto row = rows.rows.crbegin(); row != rows.rows.crend(); ++row) {
-            if (row->at(close).isNull())
+        for (qsizetype r = rows.rows.size() - 1; r >= 0; --r) {
+            const qdata::Rows::Row row = rows.rows.at(r);
+            if (row.at(close).isNull())
                 continue;
-            points.append({number(row->at(open)), number(row->at(high)), number(row->at(low)),
-                           number(row->at(close)), label(row->at(date).toString())});
+            points.append({number(row.at(open)), number(row.at(high)), number(row.at(low)),
+                           number(row.at(close)), label(row.at(date).toString())});
         }
     } else {
         const int open = column(rows, "topen");
         const int high = column(rows, "thigh");
         const int low = column(rows, "tlow");
         const int close = column(rows, "tclose");
-        for (auto row = rows.rows.crbegin(); row != rows.rows.crend(); ++row) {
-            const QVariant &c = row->at(close);
+        for (qsizetype r = rows.rows.size() - 1; r >= 0; --r) {
+            const qdata::Rows::Row row = rows.rows.at(r);
+            const QVariant &c = row.at(close);
             if (c.isNull() || c.toString().isEmpty())
                 continue;
-            points.append({CorrectFloat(row->at(open).toString()), CorrectFloat(row->at(high).toString()),
-                           CorrectFloat(row->at(low).toString()), CorrectFloat(c.toString()),
-                           label(row->at(date).toString())});
+            points.append({CorrectFloat(row.at(open).toString()), CorrectFloat(row.at(high).toString()),
+                           CorrectFloat(row.at(low).toString()), CorrectFloat(c.toString()),
+                           label(row.at(date).toString())});
         }
     }
     return points;

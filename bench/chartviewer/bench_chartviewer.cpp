@@ -102,7 +102,9 @@ void bareCandles(QChartView &view, const qdata::ResultSet &rows)
             *slot = i;
     }
     QList<QCandlestickSet *> sets;
-    for (auto r = rows.rows.crbegin(); r != rows.rows.crend(); ++r) {
+    for (qsizetype i = rows.rows.size() - 1; i >= 0; --i) {
+        const qdata::Rows::Row row = rows.rows.at(i);
+        const qdata::Rows::Row *r = &row;
         if (r->at(close).isNull())
             continue;
         sets.append(new QCandlestickSet(r->at(open).toDouble(), r->at(high).toDouble(), r->at(low).toDouble(),

@@ -6,18 +6,44 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <numeric>
 
 namespace qdata {
 
+// A record. A data slot of a record fetched from a source may still lie in the
+// result's cells (its bit in `fromCells` is set): it is read from there the
+// first time, and kept in `v` from then on, so that a text becomes a QString
+// only when someone reads it, and once.
 struct DataSet::Rec
 {
-    QList<QVariant> v;   // one value per slotted field
+    mutable QList<QVariant> v;                       // one value per slotted field
+    mutable QVarLengthArray<quint64, 2> fromCells;   // a bit per slot: still in the cells
+    int cellRow = -1;    // the row of the fetched result, -1 for none
     quint64 id = 0;
     int natural = 0;     // position in arrival order
     bool filterOk = true;
+
+    bool inCells(int slot) const
+    {
+        const qsizetype word = slot / 64;
+        return word < fromCells.size() && (fromCells[word] >> (slot % 64) & 1u);
+    }
+    void setInCells(int slot)
+    {
+        const qsizetype word = slot / 64;
+        if (word >= fromCells.size())
+            fromCells.resize(word + 1, 0);
+        fromCells[word] |= quint64(1) << (slot % 64);
+    }
+    void clearInCells(int slot) const
+    {
+        const qsizetype word = slot / 64;
+        if (word < fromCells.size())
+            fromCells[word] &= ~(quint64(1) << (slot % 64));
+    }
 };
 
 namespace {
@@ -52,6 +78,21 @@ const QCollator &textCollator(bool caseInsensitive)
         return c;
     }();
     return caseInsensitive ? insensitive : sensitive;
+}
+
+// True when a cell of this kind already holds the stored form of a field of
+// this type (see conv::isStored); a null cell is null in every type.
+bool storedIn(CellKind kind, FieldType type)
+{
+    switch (kind) {
+    case CellKind::Null: return true;
+    case CellKind::Text: return type == FieldType::String;
+    case CellKind::Integer: return type == FieldType::Integer || type == FieldType::LargeInt;
+    case CellKind::Real: return type == FieldType::Float || type == FieldType::DateTime;
+    case CellKind::Bool: return type == FieldType::Boolean;
+    case CellKind::Other: return false;
+    }
+    return false;
 }
 
 QString errorText(const std::exception &e)
@@ -187,10 +228,25 @@ QList<int> DataSet::resolveFields(const QString &fields, bool forIndex) const
 
 // ---------------------------------------------------------------- values
 
+const QVariant &DataSet::slotValue(const Rec *rec, int slot) const
+{
+    if (rec->inCells(slot)) {
+        rec->v[slot] = m_cells.value(rec->cellRow, m_cellFrom[size_t(slot)]);
+        rec->clearInCells(slot);
+    }
+    return rec->v.at(slot);
+}
+
+void DataSet::setSlot(Rec *rec, int slot, QVariant value)
+{
+    rec->v[slot] = std::move(value);
+    rec->clearInCells(slot);
+}
+
 QVariant DataSet::valueOf(const Rec *rec, const Field &field) const
 {
     if (field.m_slot >= 0)
-        return rec->v.at(field.m_slot);
+        return slotValue(rec, field.m_slot);
     return lookupValue(rec, field);
 }
 
@@ -211,14 +267,14 @@ void DataSet::writeField(const Field &field, QVariant value)
     switch (m_state) {
     case DataSetState::Edit:
     case DataSetState::Insert:
-        m_edit->v[field.m_slot] = std::move(value);
+        setSlot(m_edit.get(), field.m_slot, std::move(value));
         if (m_state == DataSetState::Edit)
             notify(PendValues, m_pos);
         return;
     case DataSetState::CalcFields:
         if (field.Kind() == FieldKind::Data)
             break;
-        m_cur->v[field.m_slot] = std::move(value);
+        setSlot(m_cur, field.m_slot, std::move(value));
         return;
     default:
         break;
@@ -431,9 +487,45 @@ void DataSet::fillRows(ResultSet &result)
             continue;
         from[size_t(f->m_slot)] = direct ? f->m_slot : columns.find(f->FieldName());
     }
+    const auto typeMismatch = [&](int s, qsizetype r, const EConvertError &e) {
+        const Field *f = *std::find_if(m_fieldList.begin(), m_fieldList.end(),
+                                       [s](const Field *x) { return x->m_slot == s; });
+        raise(DataError::TypeMismatch, QStringLiteral("Field '%1' of record %2: %3")
+                                           .arg(f->FieldName()).arg(r + 1).arg(e.message()));
+    };
 
     const qsizetype count = result.rows.size();
     m_rows.reserve(size_t(count));
+    if (result.rows.isCells()) {
+        // Values already in their stored form stay in the cells until read; the
+        // others are converted now, so that a bad value fails the open as ever.
+        m_cells = result.rows;
+        m_cellFrom = from;
+        for (qsizetype r = 0; r < count; ++r) {
+            auto rec = std::make_unique<Rec>();
+            rec->id = m_nextId++;
+            rec->natural = int(r);
+            rec->cellRow = int(r);
+            rec->v.resize(m_slotCount);
+            const qsizetype width = m_cells.width(r);
+            for (int s = 0; s < m_slotCount; ++s) {
+                const int c = from[size_t(s)];
+                if (c < 0 || c >= width)
+                    continue;
+                if (storedIn(m_cells.kind(r, c), types[size_t(s)])) {
+                    rec->setInCells(s);
+                    continue;
+                }
+                try {
+                    rec->v[s] = conv::toStored(m_cells.value(r, c), types[size_t(s)]);
+                } catch (const EConvertError &e) {
+                    typeMismatch(s, r, e);
+                }
+            }
+            m_rows.push_back(std::move(rec));
+        }
+        return;
+    }
     for (qsizetype r = 0; r < count; ++r) {
         QList<QVariant> &row = result.rows[r];
         auto rec = std::make_unique<Rec>();
@@ -457,10 +549,7 @@ void DataSet::fillRows(ResultSet &result)
             try {
                 v = conv::toStored(v, types[size_t(s)]);
             } catch (const EConvertError &e) {
-                const Field *f = *std::find_if(m_fieldList.begin(), m_fieldList.end(),
-                                               [s](const Field *x) { return x->m_slot == s; });
-                raise(DataError::TypeMismatch, QStringLiteral("Field '%1' of record %2: %3")
-                                                   .arg(f->FieldName()).arg(r + 1).arg(e.message()));
+                typeMismatch(s, r, e);
             }
         }
         m_rows.push_back(std::move(rec));
@@ -509,8 +598,11 @@ void DataSet::closeInternal(bool notifyViews)
     m_edit.reset();
     m_editTarget = nullptr;
     disconnectLookups();
-    if (!m_memory)
+    if (!m_memory) {
         m_rows.clear();
+        m_cells.clear();
+        m_cellFrom.clear();
+    }
     m_order.clear();
     m_orderValid = false;
     m_view.clear();
@@ -566,7 +658,7 @@ void DataSet::calcRecord(Rec *rec, int recNo)
         return;
     for (const Field *f : m_fieldList) {
         if (f->Kind() == FieldKind::Calculated || f->Kind() == FieldKind::InternalCalc)
-            rec->v[f->m_slot] = QVariant();
+            setSlot(rec, f->m_slot, QVariant());
     }
     EventScope scope(this, DataSetState::CalcFields, rec, recNo);
     m_onCalc(*this);
@@ -725,7 +817,20 @@ void DataSet::buildOrder()
         else
             k.ints.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            const QVariant &v = m_rows[i]->v.at(f.m_slot);
+            const Rec *rec = m_rows[i].get();
+            if (k.type != FieldType::String && rec->inCells(f.m_slot)) {
+                // A number still in the cells is read there, without a QVariant.
+                const int c = m_cellFrom[size_t(f.m_slot)];
+                k.null[i] = m_cells.kind(rec->cellRow, c) == CellKind::Null;
+                if (k.type == FieldType::Float || k.type == FieldType::DateTime)
+                    k.reals[i] = m_cells.real(rec->cellRow, c);
+                else if (k.type == FieldType::Boolean)
+                    k.ints[i] = m_cells.integer(rec->cellRow, c) != 0 ? 1 : 0;
+                else
+                    k.ints[i] = m_cells.integer(rec->cellRow, c);
+                continue;
+            }
+            const QVariant &v = slotValue(rec, f.m_slot);
             k.null[i] = v.isNull();
             switch (k.type) {
             case FieldType::String:
@@ -1349,7 +1454,7 @@ void DataSet::Post()
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         raise(DataError::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
     for (const Field *f : m_fieldList) {
-        if (f->Required() && f->Kind() == FieldKind::Data && m_edit->v.at(f->m_slot).isNull())
+        if (f->Required() && f->Kind() == FieldKind::Data && slotValue(m_edit.get(), f->m_slot).isNull())
             raise(DataError::RequiredField, QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
     }
     const bool inserting = m_state == DataSetState::Insert;
@@ -1377,6 +1482,7 @@ void DataSet::Post()
     } else {
         target = m_editTarget;
         target->v = std::move(m_edit->v);
+        target->fromCells = m_edit->fromCells;
         m_edit.reset();
     }
     target->filterOk = accepted;

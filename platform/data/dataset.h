@@ -203,6 +203,9 @@ private:
         QHash<QString, const Rec *> records;
     };
 
+    // A slot's value, taken from the fetched cells at its first read.
+    const QVariant &slotValue(const Rec *rec, int slot) const;
+    void setSlot(Rec *rec, int slot, QVariant value);
     QVariant readField(const Field &field) const;
     void writeField(const Field &field, QVariant value);
     QVariant valueOf(const Rec *rec, const Field &field) const;
@@ -252,6 +255,8 @@ private:
     int m_slotCount = 0;
 
     std::vector<std::unique_ptr<Rec>> m_rows;       // arrival order
+    Rows m_cells;                                   // the fetched result whose cells records still read
+    std::vector<int> m_cellFrom;                    // per slot, its column in m_cells (-1 none)
     std::vector<Rec *> m_order;                     // all records in index order
     bool m_orderValid = false;
     std::vector<Rec *> m_view;                      // filter and master applied

@@ -2,6 +2,309 @@
 
 namespace qdata {
 
+struct Rows::Store
+{
+    struct Cell
+    {
+        union {
+            qint64 integer;
+            double real;
+            quint64 span; // a Text cell: offset into bytes << 32 | length
+        };
+        CellKind kind;
+    };
+
+    std::vector<Cell> cells;       // row after row
+    std::vector<quint32> rowStart; // first cell of each row, and one past the last row
+    std::string bytes;             // the texts of the Text cells
+    std::vector<QVariant> others;  // the values of the Other cells
+
+    qsizetype rows() const { return rowStart.empty() ? 0 : qsizetype(rowStart.size()) - 1; }
+    const Cell *cell(qsizetype r, qsizetype c) const
+    {
+        if (r < 0 || r >= rows() || c < 0)
+            return nullptr;
+        const quint32 at = rowStart[size_t(r)] + quint32(c);
+        return at < rowStart[size_t(r) + 1] ? &cells[at] : nullptr;
+    }
+    QVariant value(const Cell *cell) const
+    {
+        if (!cell)
+            return QVariant();
+        switch (cell->kind) {
+        case CellKind::Null: return QVariant();
+        case CellKind::Text:
+            return QString::fromUtf8(bytes.data() + (cell->span >> 32), qsizetype(cell->span & 0xffffffffu));
+        case CellKind::Integer: return QVariant(cell->integer);
+        case CellKind::Real: return QVariant(cell->real);
+        case CellKind::Bool: return QVariant(cell->integer != 0);
+        case CellKind::Other: return others[size_t(cell->integer)];
+        }
+        return QVariant();
+    }
+};
+
+Rows &Rows::operator=(std::initializer_list<Row> rows)
+{
+    m_cells.reset();
+    m_list = rows;
+    return *this;
+}
+
+Rows &Rows::operator=(const QList<Row> &rows)
+{
+    m_cells.reset();
+    m_list = rows;
+    return *this;
+}
+
+qsizetype Rows::size() const
+{
+    return m_cells ? m_cells->rows() : m_list.size();
+}
+
+Rows::Row Rows::at(qsizetype r) const
+{
+    if (!m_cells)
+        return m_list.at(r);
+    Row row;
+    const qsizetype n = width(r);
+    row.reserve(n);
+    for (qsizetype c = 0; c < n; ++c)
+        row.append(m_cells->value(m_cells->cell(r, c)));
+    return row;
+}
+
+qsizetype Rows::width(qsizetype r) const
+{
+    if (!m_cells)
+        return r >= 0 && r < m_list.size() ? m_list.at(r).size() : 0;
+    if (r < 0 || r >= m_cells->rows())
+        return 0;
+    return qsizetype(m_cells->rowStart[size_t(r) + 1] - m_cells->rowStart[size_t(r)]);
+}
+
+QVariant Rows::value(qsizetype r, qsizetype c) const
+{
+    if (!m_cells)
+        return r >= 0 && r < m_list.size() ? m_list.at(r).value(c) : QVariant();
+    return m_cells->value(m_cells->cell(r, c));
+}
+
+CellKind Rows::kind(qsizetype r, qsizetype c) const
+{
+    if (!m_cells)
+        return CellKind::Other;
+    const Store::Cell *cell = m_cells->cell(r, c);
+    return cell ? cell->kind : CellKind::Null;
+}
+
+QByteArrayView Rows::text(qsizetype r, qsizetype c) const
+{
+    const Store::Cell *cell = m_cells ? m_cells->cell(r, c) : nullptr;
+    if (!cell || cell->kind != CellKind::Text)
+        return {};
+    return QByteArrayView(m_cells->bytes.data() + (cell->span >> 32), qsizetype(cell->span & 0xffffffffu));
+}
+
+qint64 Rows::integer(qsizetype r, qsizetype c) const
+{
+    const Store::Cell *cell = m_cells ? m_cells->cell(r, c) : nullptr;
+    return cell && (cell->kind == CellKind::Integer || cell->kind == CellKind::Bool) ? cell->integer : 0;
+}
+
+double Rows::real(qsizetype r, qsizetype c) const
+{
+    const Store::Cell *cell = m_cells ? m_cells->cell(r, c) : nullptr;
+    if (!cell)
+        return 0;
+    if (cell->kind == CellKind::Real)
+        return cell->real;
+    return cell->kind == CellKind::Integer ? double(cell->integer) : 0;
+}
+
+QList<Rows::Row> Rows::toList() const
+{
+    if (!m_cells)
+        return m_list;
+    QList<Row> out;
+    out.reserve(size());
+    for (qsizetype r = 0; r < size(); ++r)
+        out.append(at(r));
+    return out;
+}
+
+void Rows::toListForm()
+{
+    if (!m_cells)
+        return;
+    m_list = toList();
+    m_cells.reset();
+}
+
+QList<Rows::Row>::iterator Rows::begin()
+{
+    toListForm();
+    return m_list.begin();
+}
+
+QList<Rows::Row>::iterator Rows::end()
+{
+    toListForm();
+    return m_list.end();
+}
+
+Rows::Row &Rows::operator[](qsizetype r)
+{
+    toListForm();
+    return m_list[r];
+}
+
+Rows::Row &Rows::first()
+{
+    toListForm();
+    return m_list.first();
+}
+
+Rows::Row &Rows::last()
+{
+    toListForm();
+    return m_list.last();
+}
+
+void Rows::append(const Row &row)
+{
+    toListForm();
+    m_list.append(row);
+}
+
+void Rows::append(Row &&row)
+{
+    toListForm();
+    m_list.append(std::move(row));
+}
+
+void Rows::reserve(qsizetype n)
+{
+    toListForm();
+    m_list.reserve(n);
+}
+
+void Rows::clear()
+{
+    m_cells.reset();
+    m_list.clear();
+}
+
+RowsBuilder::RowsBuilder() : m_store(std::make_shared<Rows::Store>()) {}
+
+RowsBuilder::~RowsBuilder() = default;
+
+void RowsBuilder::reserve(qsizetype rows, qsizetype cells, qsizetype textBytes)
+{
+    m_store->rowStart.reserve(size_t(rows) + 1);
+    m_store->cells.reserve(size_t(cells));
+    m_store->bytes.reserve(size_t(textBytes));
+}
+
+void RowsBuilder::beginRow()
+{
+    if (m_store->rowStart.empty())
+        m_store->rowStart.push_back(0);
+}
+
+void RowsBuilder::null()
+{
+    Rows::Store::Cell c;
+    c.integer = 0;
+    c.kind = CellKind::Null;
+    m_store->cells.push_back(c);
+}
+
+void RowsBuilder::text(const char *utf8, qsizetype size)
+{
+    Rows::Store::Cell c;
+    c.span = (quint64(m_store->bytes.size()) << 32) | quint64(quint32(size));
+    c.kind = CellKind::Text;
+    m_store->bytes.append(utf8, size_t(size));
+    m_store->cells.push_back(c);
+}
+
+void RowsBuilder::integer(qint64 value)
+{
+    Rows::Store::Cell c;
+    c.integer = value;
+    c.kind = CellKind::Integer;
+    m_store->cells.push_back(c);
+}
+
+void RowsBuilder::real(double value)
+{
+    Rows::Store::Cell c;
+    c.real = value;
+    c.kind = CellKind::Real;
+    m_store->cells.push_back(c);
+}
+
+void RowsBuilder::boolean(bool value)
+{
+    Rows::Store::Cell c;
+    c.integer = value ? 1 : 0;
+    c.kind = CellKind::Bool;
+    m_store->cells.push_back(c);
+}
+
+void RowsBuilder::variant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        null();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        text(utf8.constData(), utf8.size());
+        return;
+    }
+    case QMetaType::LongLong:
+        integer(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        real(value.toDouble());
+        return;
+    case QMetaType::Bool:
+        boolean(value.toBool());
+        return;
+    default:
+        break;
+    }
+    Rows::Store::Cell c;
+    c.integer = qint64(m_store->others.size());
+    c.kind = CellKind::Other;
+    m_store->others.push_back(value);
+    m_store->cells.push_back(c);
+}
+
+void RowsBuilder::endRow()
+{
+    if (m_store->rowStart.empty())
+        m_store->rowStart.push_back(0);
+    m_store->rowStart.push_back(quint32(m_store->cells.size()));
+}
+
+qsizetype RowsBuilder::rowCount() const
+{
+    return m_store->rows();
+}
+
+Rows RowsBuilder::finish()
+{
+    Rows out;
+    out.m_cells = std::move(m_store);
+    m_store = std::make_shared<Rows::Store>();
+    return out;
+}
+
 QString fieldTypeName(FieldType type)
 {
     switch (type) {

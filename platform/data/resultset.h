@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 // The plain tabular result that every data source hands to the dataset layer:
 // the MariaDB library, the remote-method client and in-memory sources alike.
@@ -20,10 +26,142 @@ struct ColumnInfo
     int size = 0; // characters of a string column, 0 when unknown
 };
 
+// What one value of a result holds in the compact form (see Rows).
+enum class CellKind : quint8 { Null, Text, Integer, Real, Bool, Other };
+
+// The rows of a result, in one of two forms:
+// - cells, as the data sources fill them (RowsBuilder): every value in a small
+//   fixed-size cell, numbers as numbers and texts as UTF-8 in one buffer of the
+//   result, so that a row costs no allocation and a QString is made only when a
+//   value is read;
+// - a list of QVariant rows, as code and tests build them by hand.
+// Reading works the same on both (the const functions, which give rows by
+// value); the non-const functions work on the list form and turn a result of
+// cells into it first, once.
+class Rows
+{
+public:
+    using Row = QList<QVariant>;
+
+    Rows() = default;
+    Rows(std::initializer_list<Row> rows) : m_list(rows) {}
+    Rows(const QList<Row> &rows) : m_list(rows) {}
+    Rows(QList<Row> &&rows) : m_list(std::move(rows)) {}
+    Rows &operator=(std::initializer_list<Row> rows);
+    Rows &operator=(const QList<Row> &rows);
+
+    qsizetype size() const;
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    bool empty() const { return isEmpty(); }
+
+    // The values of row r (the list form's row, or one made from the cells).
+    Row at(qsizetype r) const;
+    Row operator[](qsizetype r) const { return at(r); }
+    Row value(qsizetype r) const { return r >= 0 && r < size() ? at(r) : Row(); }
+    Row first() const { return at(0); }
+    Row last() const { return at(size() - 1); }
+    Row constFirst() const { return first(); }
+    Row constLast() const { return last(); }
+
+    // One value, without making the rest of its row.
+    qsizetype width(qsizetype r) const;            // values in row r
+    QVariant value(qsizetype r, qsizetype c) const; // null past the end of the row
+    CellKind kind(qsizetype r, qsizetype c) const;  // the cell's kind; Other for a list row's value
+    // The UTF-8 bytes of a Text cell (valid while this result lives); empty otherwise.
+    QByteArrayView text(qsizetype r, qsizetype c) const;
+    qint64 integer(qsizetype r, qsizetype c) const; // an Integer or Bool cell; 0 otherwise
+    double real(qsizetype r, qsizetype c) const;    // a Real cell, an Integer one widened; 0 otherwise
+    bool isCells() const { return m_cells != nullptr; }
+
+    // Iteration gives each row by value.
+    class ConstIterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Row;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = Row;
+        ConstIterator(const Rows *rows, qsizetype r) : m_rows(rows), m_r(r) {}
+        Row operator*() const { return m_rows->at(m_r); }
+        ConstIterator &operator++() { ++m_r; return *this; }
+        ConstIterator operator++(int) { ConstIterator old = *this; ++m_r; return old; }
+        bool operator==(const ConstIterator &o) const { return m_r == o.m_r; }
+        bool operator!=(const ConstIterator &o) const { return m_r != o.m_r; }
+
+    private:
+        const Rows *m_rows;
+        qsizetype m_r;
+    };
+    ConstIterator begin() const { return {this, 0}; }
+    ConstIterator end() const { return {this, size()}; }
+    ConstIterator cbegin() const { return begin(); }
+    ConstIterator cend() const { return end(); }
+
+    // The list form, for changing rows in place.
+    QList<Row>::iterator begin();
+    QList<Row>::iterator end();
+    Row &operator[](qsizetype r);
+    Row &first();
+    Row &last();
+    void append(const Row &row);
+    void append(Row &&row);
+    Rows &operator<<(const Row &row) { append(row); return *this; }
+    void push_back(const Row &row) { append(row); }
+    void reserve(qsizetype n);
+    void clear();
+    // The rows as a list (made from the cells when the result holds cells).
+    QList<Row> toList() const;
+
+    // The cells of a result, shared by the copies of the result and kept alive
+    // by whoever holds this pointer (a dataset that reads them later).
+    struct Store;
+    std::shared_ptr<const Store> store() const { return m_cells; }
+
+private:
+    friend class RowsBuilder;
+    void toListForm();
+
+    std::shared_ptr<const Store> m_cells; // set in the cell form
+    QList<Row> m_list;                    // the list form
+};
+
+// Fills a Rows in the cell form, row by row:
+//   RowsBuilder b; b.reserve(rows, cells, bytes);
+//   for each row: b.beginRow(); b.text(...) / b.integer(...) / ... ; b.endRow();
+//   rs.rows = b.finish();
+class RowsBuilder
+{
+public:
+    RowsBuilder();
+    ~RowsBuilder();
+    RowsBuilder(const RowsBuilder &) = delete;
+    RowsBuilder &operator=(const RowsBuilder &) = delete;
+
+    void reserve(qsizetype rows, qsizetype cells, qsizetype textBytes);
+    void beginRow();
+    void null();
+    void text(const char *utf8, qsizetype size);
+    void text(QByteArrayView utf8) { text(utf8.data(), utf8.size()); }
+    void integer(qint64 value);
+    void real(double value);
+    void boolean(bool value);
+    // Any other value, kept as it is (QString, qint64, double and bool go into
+    // their own cells).
+    void variant(const QVariant &value);
+    void endRow();
+    qsizetype rowCount() const;
+    Rows finish();
+
+private:
+    std::shared_ptr<Rows::Store> m_store;
+};
+
 struct ResultSet
 {
     QList<ColumnInfo> columns;     // may name the same column twice
-    QList<QList<QVariant>> rows;   // each row holds one value per column
+    Rows rows;                     // each row holds one value per column
 };
 
 // Wire names of the field types: "string", "integer", "largeint", "float",

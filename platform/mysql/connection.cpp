@@ -24,6 +24,7 @@ void initLibrary()
     Q_UNUSED(done);
 }
 
+// Collects a result into cells (see qdata::Rows): texts stay UTF-8 bytes.
 class CollectVisitor final : public RowVisitor
 {
 public:
@@ -35,17 +36,38 @@ public:
     }
     bool row(const Row &row) override
     {
-        QList<QVariant> values;
+        m_builder.beginRow();
         const int n = row.columnCount();
-        values.reserve(n);
-        for (int i = 0; i < n; ++i)
-            values.append(row.value(i));
-        m_rs->rows.append(std::move(values));
+        for (int i = 0; i < n; ++i) {
+            if (row.isNull(i)) {
+                m_builder.null();
+                continue;
+            }
+            switch (row.column(i).type) {
+            case qdata::FieldType::String:
+                m_builder.text(row.utf8(i));
+                break;
+            case qdata::FieldType::Integer:
+            case qdata::FieldType::LargeInt:
+                m_builder.integer(row.integer(i));
+                break;
+            case qdata::FieldType::Boolean:
+                m_builder.boolean(row.integer(i) != 0);
+                break;
+            case qdata::FieldType::Float:
+            case qdata::FieldType::DateTime:
+                m_builder.real(row.number(i));
+                break;
+            }
+        }
+        m_builder.endRow();
         return true;
     }
+    void finish() { m_rs->rows = m_builder.finish(); }
 
 private:
     qdata::ResultSet *m_rs;
+    qdata::RowsBuilder m_builder;
 };
 
 class LambdaVisitor final : public RowVisitor
@@ -391,7 +413,9 @@ bool Connection::query(const QString &sql, const Params &params, qdata::ResultSe
     rs->columns.clear();
     rs->rows.clear();
     CollectVisitor visitor(rs);
-    return d->run(sql, params, &visitor, nullptr, error);
+    const bool ok = d->run(sql, params, &visitor, nullptr, error);
+    visitor.finish();
+    return ok;
 }
 
 bool Connection::stream(const QString &sql, const Params &params, RowVisitor &visitor, Error *error)

@@ -30,40 +30,53 @@ bool fail(Error *error, Error::Kind kind, int status, const QString &message)
     return false;
 }
 
-// A cell of a dataset, typed by its column.
-QVariant cellValue(const element &e, qdata::FieldType type)
+// Appends a cell of a dataset, typed by its column: texts as they came, numbers
+// as their column's kind (a number in a text column as its text).
+void appendCell(qdata::RowsBuilder &b, const element &e, qdata::FieldType type)
 {
     switch (e.type()) {
     case element_type::NULL_VALUE:
-        return QVariant();
-    case element_type::STRING:
-        return fromView(std::string_view(e.get_string().value_unsafe()));
+        b.null();
+        return;
+    case element_type::STRING: {
+        const std::string_view v = e.get_string().value_unsafe();
+        b.text(v.data(), qsizetype(v.size()));
+        return;
+    }
     case element_type::BOOL:
-        return bool(e.get_bool().value_unsafe());
+        b.boolean(bool(e.get_bool().value_unsafe()));
+        return;
     case element_type::INT64: {
         const qint64 v = e.get_int64().value_unsafe();
         if (type == qdata::FieldType::Float || type == qdata::FieldType::DateTime)
-            return double(v);
-        if (type == qdata::FieldType::String)
-            return QString::number(v);
-        if (type == qdata::FieldType::Boolean)
-            return v != 0;
-        return v;
+            b.real(double(v));
+        else if (type == qdata::FieldType::String)
+            b.text(QByteArray::number(v));
+        else if (type == qdata::FieldType::Boolean)
+            b.boolean(v != 0);
+        else
+            b.integer(v);
+        return;
     }
     case element_type::UINT64: {
         const quint64 v = e.get_uint64().value_unsafe();
         if (type == qdata::FieldType::String)
-            return QString::number(v);
-        return double(v);
+            b.text(QByteArray::number(v));
+        else
+            b.real(double(v));
+        return;
     }
     case element_type::DOUBLE: {
         const double v = e.get_double().value_unsafe();
         if (type == qdata::FieldType::String)
-            return QString::number(v, 'g', 17);
-        return v;
+            b.text(QString::number(v, 'g', 17).toLatin1());
+        else
+            b.real(v);
+        return;
     }
     default:
-        return QVariant();
+        b.null();
+        return;
     }
 }
 
@@ -97,30 +110,36 @@ bool decodeDataset(const simdjson::dom::object &obj, qdata::ResultSet *out, QStr
         out->columns.append(col);
     }
     const qsizetype width = out->columns.size();
-    out->rows.reserve(qsizetype(rows.size()));
+    std::vector<qdata::FieldType> types(static_cast<size_t>(width));
+    for (qsizetype i = 0; i < width; ++i)
+        types[size_t(i)] = out->columns.at(i).type;
+    // The texts take about as many bytes as the reply holds.
+    const size_t count = rows.size();
+    qdata::RowsBuilder b;
+    b.reserve(qsizetype(count), qsizetype(count) * width, qsizetype(count) * width * 8);
     for (element r : rows) {
         simdjson::dom::array cells;
         if (r.get(cells) != simdjson::SUCCESS) {
             *why = QStringLiteral("a row is not an array");
             return false;
         }
-        QList<QVariant> row;
-        row.reserve(width);
+        b.beginRow();
         qsizetype i = 0;
         for (element c : cells) {
             if (i >= width) {
                 *why = QStringLiteral("a row has more values than the dataset has fields");
                 return false;
             }
-            row.append(cellValue(c, out->columns.at(i).type));
+            appendCell(b, c, types[size_t(i)]);
             ++i;
         }
         if (i != width) {
             *why = QStringLiteral("a row has fewer values than the dataset has fields");
             return false;
         }
-        out->rows.append(std::move(row));
+        b.endRow();
     }
+    out->rows = b.finish();
     return true;
 }
 

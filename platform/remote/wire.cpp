@@ -1,5 +1,7 @@
 #include "platform/remote/wire.h"
 
+#include <simdjson.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -39,10 +41,44 @@ size_t utf8SequenceLength(std::string_view s, size_t i)
     return len;
 }
 
+void appendEscape(std::string &out, unsigned char c)
+{
+    switch (c) {
+    case '"': out.append("\\\""); break;
+    case '\\': out.append("\\\\"); break;
+    case '\n': out.append("\\n"); break;
+    case '\r': out.append("\\r"); break;
+    case '\t': out.append("\\t"); break;
+    case '\b': out.append("\\b"); break;
+    case '\f': out.append("\\f"); break;
+    default:
+        out.append("\\u00");
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+    }
+}
+
 } // namespace
 
 void appendString(std::string &out, std::string_view s)
 {
+    // Nearly every text is valid UTF-8 (checked in bulk), so only the bytes
+    // that JSON escapes need a look.
+    if (simdjson::validate_utf8(s.data(), s.size())) {
+        out.push_back('"');
+        size_t run = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out.append(s.data() + run, i - run);
+            appendEscape(out, c);
+            run = i + 1;
+        }
+        out.append(s.data() + run, s.size() - run);
+        out.push_back('"');
+        return;
+    }
     out.push_back('"');
     size_t runStart = 0;
     const auto flush = [&](size_t end) {
@@ -68,19 +104,7 @@ void appendString(std::string &out, std::string_view s)
             continue;
         }
         flush(i);
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        default:
-            out.append("\\u00");
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
-        }
+        appendEscape(out, c);
         runStart = ++i;
     }
     flush(i);

@@ -15,13 +15,45 @@ inline qdata::ColumnInfo col(const char *name, qdata::FieldType type = qdata::Fi
     return qdata::ColumnInfo{QString::fromUtf8(name), type, size};
 }
 
+// The dataset tests run twice (see CMakeLists.txt): with their results as lists
+// of QVariant rows, and with QUARVEL_RESULT_CELLS=1 as cells, the form the
+// data sources fill, so that both forms must behave alike.
+inline bool cellForm()
+{
+    static const bool on = qEnvironmentVariableIntValue("QUARVEL_RESULT_CELLS") == 1;
+    return on;
+}
+
 inline qdata::ResultSet result(std::initializer_list<qdata::ColumnInfo> columns,
                                std::initializer_list<QVariantList> rows)
 {
     qdata::ResultSet rs;
     rs.columns = QList<qdata::ColumnInfo>(columns);
-    for (const QVariantList &r : rows)
-        rs.rows.append(r);
+    if (!cellForm()) {
+        for (const QVariantList &r : rows)
+            rs.rows.append(r);
+        return rs;
+    }
+    qdata::RowsBuilder b;
+    for (const QVariantList &r : rows) {
+        b.beginRow();
+        for (const QVariant &v : r) {
+            if (v.isNull())
+                b.null();
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                b.integer(v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                b.real(v.toDouble());
+            else if (v.typeId() == QMetaType::Bool)
+                b.boolean(v.toBool());
+            else if (v.typeId() == QMetaType::QString)
+                b.text(v.toString().toUtf8());
+            else
+                b.variant(v);
+        }
+        b.endRow();
+    }
+    rs.rows = b.finish();
     return rs;
 }
 

@@ -44,6 +44,7 @@ TEST(WireString, EscapesWhatJsonRequires)
         {"\x1f", "\"\\u001f\""},
         {"\xD9\x86\xD9\x85\xD8\xA7\xD8\xAF", "\"\xD9\x86\xD9\x85\xD8\xA7\xD8\xAF\""}, // Persian text stays as it is
         {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},                                  // four-byte sequence
+        {"\xD9\x86\"\xD9\x85\n", "\"\xD9\x86\\\"\xD9\x85\\n\""},                        // valid text with escapes
         {"bad\xFFtail", "\"bad\xEF\xBF\xBDtail\""},                                    // invalid byte
         {"cut\xD9", "\"cut\xEF\xBF\xBD\""},                                           // truncated sequence
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // encoded surrogate
