@@ -1,11 +1,15 @@
 // Times the dataset operations that the screens repeat on the company list
 // (700 rows) and the screening table (700 rows x 80 columns), each against a
-// plain loop over the same rows that does the same work by hand.
+// plain loop over the same rows that does the same work by hand (the indexes:
+// a std::stable_sort by the same doubles, and by collator keys of the same texts).
 
 #include "platform/data/dataset.h"
 #include "platform/data/resultset.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -319,14 +323,41 @@ int main()
         tessavar.SetFiltered(true);
     }, reps), plainFilter);
     tessavar.SetFiltered(false);
+    // The index floors: a std::stable_sort of the row numbers by the same
+    // doubles (taken out beforehand), and by collator keys made from the same
+    // texts (making the keys counted, as the index must make them too).
+    std::vector<double> shadow;
+    QStringList names;
+    {
+        const Field *diff = tessavar.FieldByName("rection_diff_calc2");
+        const Field *namadField = tessavar.FieldByName("namad");
+        for (tessavar.First(); !tessavar.Eof(); tessavar.Next()) {
+            shadow.push_back(diff->AsFloat());
+            names.append(namadField->AsString());
+        }
+    }
+    const auto sortFloor = [&](auto &&less) {
+        std::vector<int> idx(shadow.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            idx[i] = int(i);
+        std::stable_sort(idx.begin(), idx.end(), less);
+        sink = sink + idx.front();
+    };
     report("screening: index on a numeric shadow field", medianMicros([&] {
         tessavar.SetIndexFieldNames(QStringLiteral("rection_diff_calc2"));
         tessavar.SetIndexFieldNames(QString());
-    }, reps), plainScan);
+    }, reps), medianMicros([&] { sortFloor([&](int a, int b) { return shadow[size_t(a)] < shadow[size_t(b)]; }); }, reps));
+    QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
     report("screening: index on a text field", medianMicros([&] {
         tessavar.SetIndexFieldNames(QStringLiteral("namad"));
         tessavar.SetIndexFieldNames(QString());
-    }, reps), plainScan);
+    }, reps), medianMicros([&] {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(names.size()));
+        for (const QString &n : std::as_const(names))
+            keys.push_back(collator.sortKey(n));
+        sortFloor([&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    }, reps));
     report("screening: locate, partial key", medianMicros([&] {
         sink = sink + tessavar.Locate(QStringLiteral("namad"), symbol(650).left(3), LocateOption::PartialKey);
     }, reps), plainScan);
