@@ -14,6 +14,12 @@ namespace {
 
 const QRect kLineButton(262, 62, 210, 92);
 const QRect kCandleButton(28, 62, 210, 92);
+// The lists under the buttons, each wide enough for its longest item, with
+// their captions to their right.
+const QRect kPriceList(250, 176, 136, 30);
+const QRect kPriceCaption(390, 176, 90, 30);
+const QRect kSpanList(20, 176, 124, 30);
+const QRect kSpanCaption(148, 176, 94, 30);
 
 QFont pictureFont(int pixelSize, bool bold)
 {
@@ -47,10 +53,8 @@ protected:
         button(p, kCandleButton, QStringLiteral("نمودار شمعی"), true);
         p.setPen(QColor(0xA9, 0xBE, 0xD3));
         p.setFont(pictureFont(14, true));
-        p.drawText(QRect(372, 176, 110, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
-                   QStringLiteral("نوع قیمت:"));
-        p.drawText(QRect(122, 176, 110, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
-                   QStringLiteral("بازه زمانی:"));
+        p.drawText(kPriceCaption, Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute, QStringLiteral("نوع قیمت:"));
+        p.drawText(kSpanCaption, Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute, QStringLiteral("بازه زمانی:"));
     }
 
 private:
@@ -127,11 +131,11 @@ TchartTypeFrm::TchartTypeFrm(QWidget *parent) : QDialog(parent)
     Label8->setGeometry(kCandleButton);
 
     ComboBox2 = list(this, "ComboBox2", {QStringLiteral("تعدیل نشده"), QStringLiteral("تعدیل شده")}, 0,
-                     QRect(262, 176, 108, 30));
+                     kPriceList);
     ComboBox1 = list(this, "ComboBox1",
                      {QStringLiteral("یک  هفته"), QStringLiteral("یک ماهه"), QStringLiteral("سه ماهه"),
                       QStringLiteral("شش ماهه"), QStringLiteral("یک ساله")},
-                     4, QRect(12, 176, 108, 30));
+                     4, kSpanList);
 
     connect(Label1, &qui::HotSpot::clicked, this, &TchartTypeFrm::Label1Click);
     connect(Label8, &qui::HotSpot::clicked, this, &TchartTypeFrm::Label8Click);

@@ -145,6 +145,7 @@ TtseChartFrm::TtseChartFrm(QWidget *parent) : QDialog(parent)
     DBGrid1->setColumnWidth(1, 98);
     DBGrid1->setColumnWidth(2, 85);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->verticalHeader()->setVisible(false);
     PageControl2->setVisible(false);
 
     connect(Label5, &qui::HotSpot::clicked, this, &QDialog::close);

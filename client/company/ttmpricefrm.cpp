@@ -69,6 +69,7 @@ QTableView *grid(QWidget *parent, const char *name, qdata::DataSetModel *model, 
     view->horizontalHeader()->setSectionsMovable(false);
     view->horizontalHeader()->setSectionsClickable(true);
     view->verticalHeader()->setDefaultSectionSize(22);
+    view->verticalHeader()->setVisible(false);
     for (int i = 0; i < widths.size(); ++i)
         view->setColumnWidth(i, widths[i]);
     return view;

@@ -6,6 +6,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLinearGradient>
@@ -27,7 +28,6 @@ namespace {
 constexpr double kBarGroupWidth = 0.7;   // share of one x unit taken by the bars at a position
 constexpr double kLabelGap = 4;          // pixels between a point and its label, and between axis labels
 constexpr double kHoverRadius = 5;
-constexpr double kQtLabelPadding = 4;    // Qt Charts' padding on each side of an axis label
 
 const QString kChecked = QStringLiteral("\u2611 ");
 const QString kUnchecked = QStringLiteral("\u2610 ");
@@ -77,6 +77,9 @@ Chart::Chart(QWidget *parent)
 
     m_qt->x = new QCategoryAxis;
     m_qt->x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The labels that would overlap are dropped here; Qt Charts would shorten
+    // the others to its own equal share of the axis.
+    m_qt->x->setTruncateLabels(false);
     m_qt->x->setGridLineVisible(false);
     m_qt->y = new QValueAxis;
     m_qt->y->setLabelFormat(axisFormat(m_leftFormat));
@@ -488,23 +491,7 @@ void Chart::updateBottomLabels()
                 it = m_labelWidths.insert(texts[i], fm.horizontalAdvance(texts[i]));
             return it.value();
         };
-        QList<int> chosen = thinLabels(positions, extent, kLabelGap);
-        if (!upright) {
-            // Qt Charts gives each label an equal share of the axis (its width
-            // over one more than the labels, less a padding on both sides) and
-            // shortens a label that is wider: space the labels out until the
-            // widest fits its share.
-            double widest = 0;
-            for (int i : chosen)
-                widest = std::max(widest, extent(i));
-            const double share = widest + 2 * kQtLabelPadding + 1;
-            double gap = kLabelGap;
-            for (int round = 0; round < 12 && chosen.size() > 1 && plot.width() / (chosen.size() + 1) < share;
-                 ++round) {
-                gap += share / 2;
-                chosen = thinLabels(positions, extent, gap);
-            }
-        }
+        const QList<int> chosen = thinLabels(positions, extent, kLabelGap);
         for (int i : chosen) {
             kept.append(texts[i]);
             keptX.append(values[i]);
@@ -540,6 +527,7 @@ void Chart::updateBottomLabels()
 void Chart::updateLegend()
 {
     QLegend *legend = m_qt->chart->legend();
+    bool relabelled = false;
     for (size_t i = 0; i < m_series.size(); ++i) {
         const Series *s = m_series[i].get();
         const auto &items = m_qt->items[i];
@@ -553,8 +541,10 @@ void Chart::updateLegend()
                 QString text = s->legendText();
                 if (m_legendMode == Legend::CheckBoxes)
                     text = (s->isVisible() ? kChecked : kUnchecked) + text;
-                if (marker->label() != text)
+                if (marker->label() != text) {
                     marker->setLabel(text);
+                    relabelled = true;
+                }
                 marker->setBrush(s->isVisible() ? QBrush(s->color()) : QBrush(Qt::NoBrush));
                 marker->setPen(QPen(s->color(), 1));
                 if (!marker->property("qchartConnected").toBool()) {
@@ -564,6 +554,10 @@ void Chart::updateLegend()
             }
         }
     }
+    // Qt Charts measures the legend only when it is laid out: a longer text
+    // set later would be shortened to the old width.
+    if (relabelled && legend->layout())
+        legend->layout()->invalidate();
 }
 
 void Chart::legendMarkerClicked(QLegendMarker *marker)

@@ -3,6 +3,7 @@
 #include "clienttestenv.h"
 
 #include "client/company/charttypefrm.h"
+#include "client/company/chartviewerstart.h"
 #include "client/company/oneviewfrm.h"
 #include "client/company/propfrm.h"
 #include "client/company/tsechartfrm.h"
@@ -358,4 +359,43 @@ TEST_F(PriceChart, TheHubsPriceHotSpotOpensTheLineChartsOfTheChosenKind)
     EXPECT_TRUE(dialogAnswered);
     ASSERT_EQ(drawn.size(), 5u);
     EXPECT_EQ(drawn.front(), (Point{1, 540, datePer(4)}));
+}
+
+TEST_F(PriceChart, TheCandlestickChoiceStartsTheChartViewerWithTheDialogsSpanAndKind)
+{
+    mainFrm->namad_name = kAdjusted;
+    QList<QStringList> started;
+    ChartViewerStart::setStarter([&started](const QString &, const QStringList &args) {
+        started.append(args);
+        return true;
+    });
+    const struct
+    {
+        int span;
+        int kind;
+        const char *days;
+        const char *real;
+    } cases[] = {{2, 0, "90", "real"}, {0, 1, "7", ""}, {4, 0, "360", "real"}};
+    for (const auto &c : cases) {
+        chartTypeFrm->ComboBox1->setCurrentIndex(c.span);
+        chartTypeFrm->ComboBox2->setCurrentIndex(c.kind);
+        QTimer::singleShot(0, chartTypeFrm, [] { QTest::mouseClick(chartTypeFrm->Label8, Qt::LeftButton); });
+        propFrm->Button4Click();
+        EXPECT_FALSE(w->isVisible()) << "the line charts stay closed";
+    }
+    ChartViewerStart::setStarter({});
+    chartTypeFrm->ComboBox1->setCurrentIndex(4);
+    ASSERT_EQ(started.size(), 3);
+    for (size_t i = 0; i < 3; ++i) {
+        const QStringList &args = started[qsizetype(i)];
+        ASSERT_EQ(args.size(), 7) << i;
+        EXPECT_EQ(args[0], kAdjusted) << i;
+        EXPECT_EQ(args[1], QString::fromUtf8(cases[i].days)) << i;
+        EXPECT_EQ(args[2], QStringLiteral("no_url")) << i;
+        EXPECT_EQ(args[3], QStringLiteral("offline")) << i;
+        EXPECT_EQ(args[4], DmServer->SQLConnection.hostName()) << i;
+        EXPECT_EQ(args[5], QStringLiteral("Internet")) << i;
+        EXPECT_EQ(args[6], QString::fromUtf8(cases[i].real)) << i;
+    }
+    EXPECT_TRUE(ClientTestEnv::instance().messages().texts().isEmpty());
 }

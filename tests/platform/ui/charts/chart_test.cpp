@@ -2,8 +2,11 @@
 #include "platform/ui/charts/chartpicture.h"
 #include "platform/ui/charts/colors.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImageReader>
 #include <QLegend>
 #include <QLegendMarker>
@@ -12,9 +15,6 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QValueAxis>
-#include <QApplication>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 
 #include <gtest/gtest.h>
 
