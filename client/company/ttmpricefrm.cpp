@@ -369,14 +369,11 @@ int fieldOf(const qdata::DataSet &ds, QAnyStringView name)
 struct TradeDay
 {
     double x;
-    std::optional<double> closing;   // with its date only
     QString date;
-    std::optional<QString> tclose;
-    std::optional<double> tcloseValue;
-    std::optional<QString> pe;
-    std::optional<double> peValue;
-    std::optional<QString> ps;
-    std::optional<double> psValue;   // none for "inf"
+    std::optional<QString> tclose;   // as stored, for its mark
+    double tcloseValue = 0;
+    std::optional<double> pe;        // none for no value and for "0"
+    std::optional<double> ps;        // none for no value, "0" and "inf"
 };
 
 } // namespace
@@ -405,24 +402,24 @@ void TTtmPriceFrm::drawTrades(qdata::DataSet &trades)
         const QVariant date = trades.ValueAt(row, fText);
         const QVariant closing = trades.ValueAt(row, fClosing);
         d.date = date.toString();
-        if (!closing.isNull() && !date.isNull()) {
-            d.closing = closing.toDouble();
-            Series1->append(d.x, *d.closing, d.date);
-        }
+        if (!closing.isNull() && !date.isNull())
+            Series1->append(d.x, closing.toDouble(), d.date);
         d.tclose = textAt(trades, row, fTclose);
         if (d.tclose) {
             d.tcloseValue = CorrectFloat(*d.tclose);
-            tadil.widen(*d.tcloseValue);
+            tadil.widen(d.tcloseValue);
         }
-        d.pe = textAt(trades, row, fPe);
-        if (d.pe) {
-            d.peValue = CorrectFloat(*d.pe);
-            pe.widen(*d.peValue);
+        if (const auto text = textAt(trades, row, fPe)) {
+            const double v = CorrectFloat(*text);
+            pe.widen(v);
+            if (*text != zero)
+                d.pe = v;
         }
-        d.ps = textAt(trades, row, fPs);
-        if (d.ps && *d.ps != inf) {
-            d.psValue = CorrectFloat(*d.ps);
-            ps.widen(*d.psValue);
+        if (const auto text = textAt(trades, row, fPs); text && *text != inf) {
+            const double v = CorrectFloat(*text);
+            ps.widen(v);
+            if (*text != zero)
+                d.ps = v;
         }
         days.push_back(std::move(d));
     }
@@ -431,14 +428,14 @@ void TTtmPriceFrm::drawTrades(qdata::DataSet &trades)
         if (!d.tclose)
             continue;
         TadilMark.append(*d.tclose);
-        Series6->append(d.x, ttmprice::onPriceScale(tadil, *d.tcloseValue, min_p, max_p), d.date);
+        Series6->append(d.x, ttmprice::onPriceScale(tadil, d.tcloseValue, min_p, max_p), d.date);
         Series6->setPointText(Series6->count() - 1, *d.tclose);
     }
     for (const TradeDay &d : days) {
-        if (d.pe && *d.pe != zero)
-            Series7->append(d.x, ttmprice::onPriceScale(pe, *d.peValue, min_p, max_p), d.date);
-        if (d.psValue && *d.ps != zero)
-            Series8->append(d.x, ttmprice::onPriceScale(ps, *d.psValue, min_p, max_p), d.date);
+        if (d.pe)
+            Series7->append(d.x, ttmprice::onPriceScale(pe, *d.pe, min_p, max_p), d.date);
+        if (d.ps)
+            Series8->append(d.x, ttmprice::onPriceScale(ps, *d.ps, min_p, max_p), d.date);
     }
 }
 
