@@ -22,9 +22,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -418,4 +422,20 @@ TEST_F(Comparison, NoTradesInTheSpanSaysSoAndCloses)
     for (qchart::LineSeries *s : w->series())
         EXPECT_EQ(s->count(), 0);
     EXPECT_EQ(qui::activeHandle(), nullptr);
+}
+
+TEST_F(Comparison, SavePictureWritesTheChartAsJpeg)
+{
+    open(kMain);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    w->pictureFileChooser = [&dir] { return dir.filePath(QStringLiteral("chart.png")); };
+    QTest::mouseClick(w->Button1, Qt::LeftButton);
+    w->pictureFileChooser = {};
+    QImageReader reader(dir.filePath(QStringLiteral("chart.jpg")));
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage picture = reader.read();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), w->DBChart1->size());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("chart.png"))));
 }
