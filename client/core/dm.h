@@ -30,8 +30,6 @@ class Connection;
 // must be readable by its owner only.
 class TDm final : public QObject
 {
-    Q_OBJECT
-
 public:
     explicit TDm(QObject *parent = nullptr);
     ~TDm() override;

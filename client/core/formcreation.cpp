@@ -17,6 +17,7 @@
 #include "client/core/aboutfrm.h"
 #include "client/core/chatfrm.h"
 #include "client/core/disconnectfrm.h"
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/fontfrm.h"
 #include "client/core/forms.h"
@@ -76,7 +77,11 @@ const FormEntry kForms[] = {
     // window, does not block it.
     {"imgViewerFrm", [] () -> QObject * { return imgViewerFrm = new TimgViewerFrm; }},
     {"verifyFrm", [] () -> QObject * { return verifyFrm = new TverifyFrm(mainFrm); }},
-    {"Dm", nullptr},
+    {"Dm", [] () -> QObject * {
+         Dm = new TDm;
+         Dm->DataModuleCreate();
+         return Dm;
+     }},
     {"forushFrm", [] () -> QObject * { return forushFrm = new TforushFrm(mainFrm); }},
     {"companiesFrm", [] () -> QObject * { return companiesFrm = new TcompaniesFrm(mainFrm); }},
     {"QuarvelFrm", [] () -> QObject * { return QuarvelFrm = new TQuarvelFrm(mainFrm); }},

@@ -2,6 +2,7 @@
 
 TmainFrm *mainFrm = nullptr;
 TDmServer *DmServer = nullptr;
+TDm *Dm = nullptr;
 TstartFrm *startFrm = nullptr;
 TSplashForm *SplashForm = nullptr;
 TdisconnectFrm *disconnectFrm = nullptr;
@@ -40,6 +41,7 @@ void resetFormVariables()
 {
     mainFrm = nullptr;
     DmServer = nullptr;
+    Dm = nullptr;
     startFrm = nullptr;
     SplashForm = nullptr;
     disconnectFrm = nullptr;
@@ -83,6 +85,8 @@ void clearFormVariable(const void *object)
         mainFrm = nullptr;
     if (static_cast<const void *>(DmServer) == object)
         DmServer = nullptr;
+    if (static_cast<const void *>(Dm) == object)
+        Dm = nullptr;
     if (static_cast<const void *>(startFrm) == object)
         startFrm = nullptr;
     if (static_cast<const void *>(SplashForm) == object)

@@ -8,6 +8,7 @@
 
 class TmainFrm;
 class TDmServer;
+class TDm;
 class TstartFrm;
 class TSplashForm;
 class TdisconnectFrm;
@@ -44,6 +45,7 @@ class TTtmPriceFrm;
 
 extern TmainFrm *mainFrm;
 extern TDmServer *DmServer;
+extern TDm *Dm;
 extern TstartFrm *startFrm;
 extern TSplashForm *SplashForm;
 extern TdisconnectFrm *disconnectFrm;

@@ -1,6 +1,7 @@
 #include "client/core/mainfrm.h"
 
 #include "client/core/coretexts.h"
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainpicture.h"
@@ -171,18 +172,25 @@ bool TmainFrm::directWritesUnavailable() const
     return Label1->isUnavailable() && Label5->isUnavailable();
 }
 
-void TmainFrm::followDataPath()
+void TmainFrm::followDataPath(bool openLocalData)
 {
-    if (!DmServer)
-        return;
     if (Server_type != QLatin1String("Local")) {
-        // The local data module closes its connection here once it exists.
+        if (Dm)
+            Dm->CloseConnection();
+        if (!DmServer)
+            return;
         qremote::Error error;
         if (!DmServer->SQLConnection.isConnected() && !DmServer->SQLConnection.open(&error))
             throw EServerMethodError(EServerMethodError::Kind::Transport, error.message, error.socketError);
     } else {
-        // The local data module opens its connection here once it exists.
-        DmServer->SQLConnection.close();
+        // A local database that cannot be reached raises here, before the
+        // server connection is touched; the data path stays "Local".
+        if (Dm)
+            Dm->OpenConnection();
+        if (DmServer)
+            DmServer->SQLConnection.close();
+        if (Dm && openLocalData)
+            Dm->OpenAll();
     }
 }
 

@@ -133,8 +133,10 @@ public:
     // The keep-alive tick.
     void Timer1Timer();
     // Sets the connections to the data path (every key but F2, and the start
-    // window's keys).
-    void followDataPath();
+    // window's keys): the local connection open and the data connection
+    // closed on the path "Local", the other way round otherwise. The start
+    // window also opens every table and query of the local data module.
+    void followDataPath(bool openLocalData = false);
 
     // Hot spot and status bar handlers.
     void Label1Click();

@@ -138,7 +138,9 @@ void TmainFrm::refreshReplyMarkAfterChat()
 
 void TmainFrm::Timer1Timer()
 {
-    if (!DmServer)
+    // On the local path the data connection is closed on purpose: an echo
+    // would only fail and bring up the lost-connection dialog every minute.
+    if (!DmServer || Server_type == QLatin1String("Local"))
         return;
     TServerMethods1Client client(&DmServer->SQLConnection);
     client.EchoString(QStringLiteral("connect again"));

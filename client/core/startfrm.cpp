@@ -507,7 +507,7 @@ void TstartFrm::FormKeyDown(int key)
                                                                                : QStringLiteral("Local");
         qui::showInformation(CoreTexts::DataPathPrefix + mainFrm->Server_type);
     }
-    mainFrm->followDataPath();
+    mainFrm->followDataPath(true);
 }
 
 void TstartFrm::keyPressEvent(QKeyEvent *event)

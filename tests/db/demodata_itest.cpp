@@ -44,7 +44,10 @@ protected:
 
 TEST_P(DemoDatabase, EverySymbolIsACompany)
 {
-    EXPECT_EQ(count("select count(*) from companies"), 30);
+    // The local database holds one company more, which the server never has.
+    const bool local = qstrcmp(GetParam(), "vuduvavu") == 0;
+    EXPECT_EQ(count("select count(*) from companies"), local ? 31 : 30);
+    EXPECT_EQ(count("select count(*) from companies where namad = 'محلي'"), local ? 1 : 0);
     for (const char *sql : {
              "select count(*) from tessavar t left join companies c on c.namad = t.namad where c.namad is null",
              "select count(*) from season t left join companies c on c.namad = t.namad where c.namad is null",

@@ -170,6 +170,24 @@ void ClientTestEnv::writeSettings()
         ini.setValue(QStringLiteral("CompanyData/ConnectTimeoutMs"), 5000);
         ini.setValue(QStringLiteral("CompanyData/TimeoutMs"), 20000);
     }
+    // The local data path: the test database's "vuduvavu", its password in a
+    // file of the owner's alone.
+    const qmysql::ConnectParams local = m_database->localParams();
+    const QString passwordFile = m_temp.filePath(QStringLiteral("local.password"));
+    {
+        QFile f(passwordFile);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            f.write(local.password.toUtf8() + '\n');
+        }
+    }
+    ini.setValue(QStringLiteral("Local/Host"), local.host);
+    ini.setValue(QStringLiteral("Local/Port"), local.port);
+    ini.setValue(QStringLiteral("Local/Socket"), local.socket);
+    ini.setValue(QStringLiteral("Local/User"), local.user);
+    ini.setValue(QStringLiteral("Local/Database"), local.database);
+    ini.setValue(QStringLiteral("Local/PasswordFile"), passwordFile);
+    ini.setValue(QStringLiteral("Local/ConnectTimeoutSec"), 3);
     ini.sync();
     Settings::setFile(m_settingsFile);
 }

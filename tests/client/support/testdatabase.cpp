@@ -15,6 +15,7 @@ std::unique_ptr<TestDatabase> TestDatabase::create(QString *error)
     }
     std::unique_ptr<TestDatabase> out(new TestDatabase);
     out->m_params = db.server();
+    out->m_localParams = db.server(QStringLiteral("vuduvavu"));
     return out;
 }
 

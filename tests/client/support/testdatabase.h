@@ -25,6 +25,9 @@ public:
     QString name() const { return m_params.database; }
     // The account the server uses (SELECT, INSERT, UPDATE, DELETE).
     qmysql::ConnectParams params() const { return m_params; }
+    // The same account on the client's local database "vuduvavu", which holds
+    // the same demo data and one company more ("محلي").
+    qmysql::ConnectParams localParams() const { return m_localParams; }
 
     // A statement without rows, through the server account. Fails the calling
     // test (ADD_FAILURE) and returns false on an error.
@@ -42,5 +45,6 @@ private:
     qmysql::Connection &connection();
 
     qmysql::ConnectParams m_params;
+    qmysql::ConnectParams m_localParams;
     std::unique_ptr<qmysql::Connection> m_conn;
 };

@@ -37,6 +37,8 @@ namespace qit {
 namespace {
 
 const char *const Databases[] = {"quarvel", "vuduvavu"};
+// The local database of the client also holds the rows of db/localonly.sql.
+constexpr char LocalDatabase[] = "vuduvavu";
 constexpr char ServerUser[] = "quarvel";
 
 QString sourceTree()
@@ -395,6 +397,12 @@ bool PrivateDb::buildTemplate(const QString &dir)
             ok = load.open(root, &e) && load.executeScript(schema, &e);
             demodata::DemoData data(demodata::Options{});
             ok = ok && data.write([&](const QByteArray &chunk) { return load.executeScript(chunk, &e); });
+            if (ok && qstrcmp(db, LocalDatabase) == 0) {
+                const QByteArray local = readFile(QDir(sourceTree()).filePath(QStringLiteral("db/localonly.sql")));
+                ok = !local.isEmpty() && load.executeScript(local, &e);
+                if (local.isEmpty())
+                    e.message = QStringLiteral("db/localonly.sql not found under %1").arg(sourceTree());
+            }
         }
         if (!ok)
             m_error = QStringLiteral("loading the template failed: %1").arg(e.text());
