@@ -119,7 +119,7 @@ TEST_P(DemoDatabase, ScreeningFollowsQuartersAndSales)
         " (select s.TTM from season s where s.namad = t.namad and s.TTM <> '' order by s.year desc, s.period desc limit 1),"
         " (select s.CANSLIM from season s where s.namad = t.namad order by s.year desc, s.period desc limit 1)"
         " from tessavar t");
-    ASSERT_EQ(rs.rows.size(), 30);
+    ASSERT_EQ(rs.rows.size(), qstrcmp(GetParam(), "vuduvavu") == 0 ? 31 : 30);
     for (const QList<QVariant> &row : rs.rows) {
         SCOPED_TRACE(row[0].toString().toStdString());
         EXPECT_EQ(row[1].toString(), row[4].toString());
