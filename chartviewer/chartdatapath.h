@@ -27,6 +27,5 @@ public:
     virtual void storeToday(const TodayRow &row) = 0;
 };
 
-// The path that argument 6 chooses; null when this build has none for it
-// (the local database path is not part of it yet).
+// The path that argument 6 chooses.
 std::unique_ptr<ChartDataPath> makeChartDataPath(const ViewerArguments &arguments);

@@ -71,4 +71,21 @@ QList<ChartPoint> fromServerRows(const qdata::ResultSet &rows, PriceKind kind)
     return points;
 }
 
+QList<ChartPoint> fromLocalRows(const qdata::ResultSet &rows)
+{
+    const int date = column(rows, "date_per");
+    const int open = column(rows, "first_price");
+    const int high = column(rows, "max_price");
+    const int low = column(rows, "min_price");
+    const int close = column(rows, "last_deal_price");
+    QList<ChartPoint> points;
+    points.reserve(rows.rows.size());
+    for (qsizetype r = rows.rows.size() - 1; r >= 0; --r) {
+        const qdata::Rows::Row row = rows.rows.at(r);
+        points.append({number(row.at(open)), number(row.at(high)), number(row.at(low)), number(row.at(close)),
+                       label(row.at(date).toString())});
+    }
+    return points;
+}
+
 } // namespace ChartPoints

@@ -35,4 +35,9 @@ QString label(const QString &datePer);
 // when a column is missing.
 QList<ChartPoint> fromServerRows(const qdata::ResultSet &rows, PriceKind kind);
 
+// The points of the local database's rows (newest first), oldest first, every
+// row: first_price, max_price, min_price, last_deal_price (one price kind
+// only). Raises as fromServerRows.
+QList<ChartPoint> fromLocalRows(const qdata::ResultSet &rows);
+
 } // namespace ChartPoints

@@ -3,6 +3,7 @@
 #include "client/company/chartframe.h"
 #include "client/company/prophubwindows.h"
 #include "client/core/chainopen.h"
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
@@ -232,26 +233,52 @@ void TcanslimFrm::FormShow()
     resetGrid();
     m_table = CanslimTable::build({}, true);
     FormClose();
-    if (!DmServer)
-        return;
-    qdata::DataSet &ds = DmServer->SeasonClientDataSet;
-    // Another window may have left the shared rows sorted.
-    ds.SetIndexFieldNames(QString());
-    // The data path's Local branch needs the local data module: both paths
-    // read the application server.
-    openChain(ds, DmServer->SeasonSqlServerMethod, Statements::SeasonSince1396, {{QStringLiteral("namad"), symbol}});
-    m_table = CanslimTable::build(seasonRows(ds), true);
-    writeGrid();
-    createSeries();
-    openChain(ds, DmServer->SeasonSqlServerMethod, Statements::SeasonProfitSince1396,
-              {{QStringLiteral("namad"), symbol}, {QStringLiteral("net_benefit"), QString()}});
-    // The bars stand at the table's year positions: the second query's rows
-    // only confirm that there are profits to draw.
-    fillSeries();
+    if (isLocalDataPath()) {
+        fillLocal(symbol);
+    } else {
+        if (!DmServer)
+            return;
+        qdata::DataSet &ds = DmServer->SeasonClientDataSet;
+        // Another window may have left the shared rows sorted.
+        ds.SetIndexFieldNames(QString());
+        openChain(ds, DmServer->SeasonSqlServerMethod, Statements::SeasonSince1396,
+                  {{QStringLiteral("namad"), symbol}});
+        m_table = CanslimTable::build(seasonRows(ds), true);
+        writeGrid();
+        createSeries();
+        openChain(ds, DmServer->SeasonSqlServerMethod, Statements::SeasonProfitSince1396,
+                  {{QStringLiteral("namad"), symbol}, {QStringLiteral("net_benefit"), QString()}});
+        // The bars stand at the table's year positions: the second query's rows
+        // only confirm that there are profits to draw.
+        fillSeries();
+    }
     // The side panel takes its share of the window once the window has its
     // size (a maximised window may get it after the show).
     m_sidePending = true;
     layOutCharts();
+}
+
+void TcanslimFrm::fillLocal(const QString &symbol)
+{
+    if (!Dm)
+        return;
+    // Every year of the local rows; no annual figures, so the annual chart
+    // stays empty. The quarter bars and their marks are drawn as on the
+    // server path.
+    qdata::DataSet &ds = Dm->seasonQry;
+    ds.SetIndexFieldNames(QString());
+    Dm->openQuery(ds, QStringLiteral("select * from SEASON\nwhere (NAMAD=:namad)\norder by YEAR,PERIOD"),
+                  {{QStringLiteral("namad"), symbol}});
+    m_table = CanslimTable::build(seasonRows(ds), false);
+    writeGrid();
+    createSeries();
+    Dm->openQuery(ds,
+                  QStringLiteral("select * from SEASON\nwhere (NAMAD=:namad and (net_benefit<>:net_benefit))\n"
+                                 "order by YEAR,PERIOD"),
+                  {{QStringLiteral("namad"), symbol}, {QStringLiteral("net_benefit"), QString()}});
+    fillSeries();
+    if (qchart::BarSeries *annual = MySeries[5])
+        annual->clear();
 }
 
 void TcanslimFrm::resizeEvent(QResizeEvent *event)

@@ -64,6 +64,8 @@ public:
     const CanslimTable &table() const { return m_table; }
 
     void FormShow();
+    // The local data path's rows: the table and the four quarter charts.
+    void fillLocal(const QString &symbol);
     void CheckBox2Click();
     void CheckBox3Click();
     void BitBtn1Click();

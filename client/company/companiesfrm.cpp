@@ -1,6 +1,7 @@
 #include "client/company/companiesfrm.h"
 
 #include "client/company/companiesgriddelegate.h"
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
@@ -191,6 +192,20 @@ TcompaniesFrm::~TcompaniesFrm()
     companyfilter::unregisterFilterKey(companyfilter::FilterKeyWindow::CompanyBrowser);
 }
 
+qdata::DataSet *TcompaniesFrm::companiesList() const
+{
+    if (isLocalDataPath())
+        return Dm ? &Dm->companyTbl : nullptr;
+    return DmServer ? &DmServer->companyCTbl : nullptr;
+}
+
+qdata::DataSet *TcompaniesFrm::industriesList() const
+{
+    if (isLocalDataPath())
+        return Dm ? &Dm->industryTbl : nullptr;
+    return DmServer ? &DmServer->industryCTbl : nullptr;
+}
+
 void TcompaniesFrm::buildGrids()
 {
     m_industries->setColumns({{QStringLiteral("code"), QStringLiteral("کد صنعت"), {}},
@@ -232,31 +247,46 @@ void TcompaniesFrm::FormShow()
     TDmServer &dm = *DmServer;
     if (myQuarvelFrm)
         myQuarvelFrm->namads = Basket::membership(dm.myBasketVirTbl);
+    const bool local = isLocalDataPath();
     {
         qui::WaitBox wait;
         QApplication::processEvents();
-        // The local tables have no counterpart here yet: both paths show the
-        // server lists.
-        if (needOpenTables && !dm.companyCTbl.Active()) {
-            dm.companySqlServerMethod.SetSqlText(Statements::CompaniesList);
-            dm.companySqlServerMethod.ClearPairs();
-            dm.companyCTbl.Open();
-            dm.companyCTbl.First();
-        }
-        needOpenTables = false;
-        if (!dm.industryCTbl.Active()) {
+        if (local) {
+            // The local tables, read afresh; the industry link and the search
+            // follow below.
+            if (!Dm)
+                return;
+            m_industries->setDataSet(nullptr);
+            m_companies->setDataSet(nullptr);
+            Dm->companyTbl.SetFiltered(false);
+            Dm->industryTbl.Close();
+            Dm->companyTbl.Close();
+            Dm->industryTbl.Open();
+            Dm->companyTbl.Open();
+            m_industries->setDataSet(&Dm->industryTbl);
+            m_companies->setDataSet(&Dm->companyTbl);
+        } else {
+            if (needOpenTables && !dm.companyCTbl.Active()) {
+                dm.companySqlServerMethod.SetSqlText(Statements::CompaniesList);
+                dm.companySqlServerMethod.ClearPairs();
+                dm.companyCTbl.Open();
+                dm.companyCTbl.First();
+            }
+            needOpenTables = false;
             m_industries->setDataSet(&dm.industryCTbl);
-            dm.industrySqlServerMethod.SetSqlText(Statements::IndustriesList);
-            dm.industrySqlServerMethod.ClearPairs();
-            dm.industryCTbl.Open();
-            dm.industryCTbl.First();
-            CheckBox1->setChecked(false);
-            CheckBox1Click();
+            if (!dm.industryCTbl.Active()) {
+                dm.industrySqlServerMethod.SetSqlText(Statements::IndustriesList);
+                dm.industrySqlServerMethod.ClearPairs();
+                dm.industryCTbl.Open();
+                dm.industryCTbl.First();
+                CheckBox1->setChecked(false);
+                CheckBox1Click();
+            }
+            m_companies->setDataSet(&dm.companyCTbl);
         }
-        m_companies->setDataSet(&dm.companyCTbl);
         Edit1->setFocus();
     }
-    if (CheckBox1->isChecked())
+    if (CheckBox1->isChecked() || local)
         CheckBox1Click();
     if (!Edit1->text().isEmpty())
         Edit1Change();
@@ -270,24 +300,26 @@ void TcompaniesFrm::done(int result)
 
 void TcompaniesFrm::FormClose()
 {
-    if (!DmServer)
-        return;
-    qdata::DataSet &companies = DmServer->companyCTbl;
-    companies.SetMasterFields(QString());
     // The search filter goes with the browser: the hub and the lookups that
-    // read the company list next must see every company.
-    companies.SetFiltered(false);
+    // read the company lists next must see every company.
+    if (DmServer) {
+        DmServer->companyCTbl.SetMasterFields(QString());
+        DmServer->companyCTbl.SetFiltered(false);
+    }
+    if (Dm)
+        Dm->companyTbl.SetFiltered(false);
 }
 
 void TcompaniesFrm::CheckBox1Click()
 {
     Panel5->setVisible(CheckBox1->isChecked());
-    if (!DmServer)
+    qdata::DataSet *list = companiesList();
+    if (!list)
         return;
-    qdata::DataSet &companies = DmServer->companyCTbl;
+    qdata::DataSet &companies = *list;
     if (CheckBox1->isChecked()) {
         companies.SetIndexName(QStringLiteral("industry"));
-        companies.SetMasterSource(&DmServer->industryCTbl);
+        companies.SetMasterSource(industriesList());
         companies.SetDetailFields(QStringLiteral("industry"));
         companies.SetMasterFields(QStringLiteral("name"));
     } else {
@@ -314,9 +346,10 @@ void TcompaniesFrm::Edit1Change()
     Edit1->deselect();
     m_inSearch = false;
 
-    if (!DmServer)
+    qdata::DataSet *list = companiesList();
+    if (!list)
         return;
-    qdata::DataSet &companies = DmServer->companyCTbl;
+    qdata::DataSet &companies = *list;
     if (!companies.Active())
         return;
     companies.SetFiltered(false);
@@ -327,9 +360,10 @@ void TcompaniesFrm::Edit1Change()
 
 void TcompaniesFrm::choose()
 {
-    if (!DmServer)
+    qdata::DataSet *list = companiesList();
+    if (!list)
         return;
-    qdata::DataSet &companies = DmServer->companyCTbl;
+    qdata::DataSet &companies = *list;
     if (!companies.Active() || companies.IsEmpty())
         return;
     if (!copyCurrentCompany(companies, CopyRules::browser()))
@@ -342,7 +376,11 @@ void TcompaniesFrm::Label2Click()
     if (!DmServer)
         return;
     TDmServer &dm = *DmServer;
-    qdata::DataSet &companies = dm.companyCTbl;
+    // The company of the grid's current row, on either path.
+    qdata::DataSet *list = companiesList();
+    if (!list)
+        return;
+    qdata::DataSet &companies = *list;
     if (!companies.Active() || companies.IsEmpty() || companies.FieldByName(QStringLiteral("namad"))->IsNull()) {
         qui::showMessage(kNothingChosen);
         return;
@@ -379,17 +417,19 @@ void TcompaniesFrm::Label2Click()
 void TcompaniesFrm::DBGrid1TitleClick(int column)
 {
     const int field = m_industries->fieldIndex(column);
-    if (!DmServer || field < 0)
+    qdata::DataSet *industries = industriesList();
+    if (!industries || field < 0)
         return;
-    DmServer->industryCTbl.SetIndexFieldNames(DmServer->industryCTbl.FieldAt(field)->FieldName());
+    industries->SetIndexFieldNames(industries->FieldAt(field)->FieldName());
 }
 
 void TcompaniesFrm::DBGrid2TitleClick(int column)
 {
     const int field = m_companies->fieldIndex(column);
-    if (!DmServer || column < 2 || field < 0)
+    qdata::DataSet *list = companiesList();
+    if (!list || column < 2 || field < 0)
         return;
-    qdata::DataSet &companies = DmServer->companyCTbl;
+    qdata::DataSet &companies = *list;
     const QString name = companies.FieldAt(field)->FieldName();
     // With the industry link on, the list stays ordered by industry first so
     // that the link keeps working.

@@ -12,6 +12,7 @@ class QTableView;
 class CompaniesGridDelegate;
 
 namespace qdata {
+class DataSet;
 class DataSetModel;
 }
 namespace qui {
@@ -72,6 +73,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The lists of the data path: the server's, or the local tables.
+    qdata::DataSet *companiesList() const;
+    qdata::DataSet *industriesList() const;
+
     bool previewKey(QKeyEvent *event);
     void buildGrids();
 

@@ -7,6 +7,7 @@
 #include "client/company/proptradeflow.h"
 #include "client/core/chainopen.h"
 #include "client/core/chartcoloreditor.h"
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
@@ -41,6 +42,7 @@
 namespace {
 
 const QString kNoTrades = QStringLiteral("اطلاعاتی از معاملات  این شرکت در بازه زمانی مورد نظر موجود نیست.   ");
+const QString kNoLocalTrades = QStringLiteral("اطلاعات این شرکت در دست نمی باشد.   ");
 constexpr int kSpanDays[] = {7, 30, 90, 180, 365};
 constexpr qint64 kNoAdjustedPrice = 1410065408;
 
@@ -269,7 +271,25 @@ void TInsIndFrm::FormShow()
     setWindowState(windowState() | Qt::WindowMaximized);
     clearCharts();
     qui::WaitBox wait;
+    if (isLocalDataPath()) {
+        // No trade in the span on the local path: the error, and the window closes.
+        if (!fillLocal()) {
+            wait.release();
+            qui::showError(kNoLocalTrades);
+            QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
+        }
+        finishShow();
+        return;
+    }
     const bool filled = fill();
+    finishShow();
+    wait.release();
+    if (!filled)
+        qui::showInformation(kNoTrades);
+}
+
+void TInsIndFrm::finishShow()
+{
     if (mainFrm) {
         Label1->setText(mainFrm->namad_name);
         DBChart1->setTitle(QStringLiteral("سهامداران حقیقی و حقوقی ") + mainFrm->namad_name);
@@ -277,9 +297,57 @@ void TInsIndFrm::FormShow()
     DBChart1->refresh();
     DBChart2->refresh();
     DBChart3->refresh();
-    wait.release();
-    if (!filled)
-        qui::showInformation(kNoTrades);
+}
+
+bool TInsIndFrm::fillLocal()
+{
+    if (!Dm || !mainFrm)
+        return false;
+    qdata::DataSet &trades = Dm->tradeQry;
+    const int span = kSpanDays[std::clamp(ComboBox3->currentIndex(), 0, 4)];
+    const QString threshold = QString::number(hubTodayDayNumber() - span);
+    trades.SetIndexFieldNames(QString());
+    Dm->openQuery(trades,
+                  QStringLiteral("select * from trades where (namad=:namad) and (intDate>:intDate)\nORDER BY intDate ASC"),
+                  {{QStringLiteral("namad"), mainFrm->namad_name}, {QStringLiteral("intDate"), threshold}});
+    if (trades.RecordCount() == 0)
+        return false;
+
+    // The individual curve, its institutional mirror and the unadjusted
+    // price; no adjusted price, correlation or order weights here.
+    const qdata::ControlsDisabler frozen(trades);
+    const qdata::Field *norm = trades.FieldByName(u"norm_haghighi");
+    const qdata::Field *net = trades.FieldByName(u"haghighi_net");
+    const qdata::Field *calc = trades.FieldByName(u"calc_haghighi");
+    const qdata::Field *closing = trades.FieldByName(u"closing_price");
+    const qdata::Field *intDate = trades.FieldByName(u"intDate");
+    const qdata::Field *date = trades.FieldByName(u"date_per");
+    auto usable = [&] { return !norm->IsNull() && hasText(net); };
+    double maxH = -10000000000.0;
+    double minH = 10000000000.0;
+    for (trades.First(); !trades.Eof(); trades.Next()) {
+        if (!usable())
+            continue;
+        const double h = calc->AsFloat();
+        maxH = std::max(maxH, h);
+        minH = std::min(minH, h);
+        LineSeries1->append(intDate->AsFloat(), h, date->AsString());
+    }
+    const TradeFlowNormalisers &year = InsIndValues();
+    for (trades.First(); !trades.Eof(); trades.Next()) {
+        if (!usable())
+            continue;
+        const double x = intDate->AsFloat();
+        const double h = calc->AsFloat();
+        LineSeries2->append(x, maxH + minH - h, date->AsString());
+        if (closing->IsNull())
+            throw EConvertError(QStringLiteral("'' is not a valid integer value"));
+        LineSeries3->append(x, insind::rescale(double(year.min_p), double(year.max_p),
+                                               double(closing->AsLargeInt()), minH, maxH));
+    }
+    trades.First();
+    m_grid->setDataSet(&trades);
+    return true;
 }
 
 void TInsIndFrm::clearCharts()
@@ -406,9 +474,12 @@ void TInsIndFrm::CheckBox5Click()
 
 void TInsIndFrm::DBGrid1TitleClick(int column)
 {
-    if (!DmServer || m_grid->dataSet() != &DmServer->Trade2ClientDataSet)
+    // The grid's rows sort alike on both paths.
+    qdata::DataSet *shown = m_grid->dataSet();
+    const bool ours = (DmServer && shown == &DmServer->Trade2ClientDataSet) || (Dm && shown == &Dm->tradeQry);
+    if (!ours)
         return;
-    qdata::DataSet &trades = DmServer->Trade2ClientDataSet;
+    qdata::DataSet &trades = *shown;
     if (column == 0)
         trades.SetIndexFieldNames(QStringLiteral("date_per"));
     else if (column == 1)
@@ -451,5 +522,7 @@ void TInsIndFrm::done(int result)
     // The trade dataset is shared: it goes back to date order.
     if (DmServer)
         DmServer->Trade2ClientDataSet.SetIndexFieldNames(QString());
+    if (Dm && Dm->tradeQry.Active())
+        Dm->tradeQry.SetIndexFieldNames(QString());
     QDialog::done(result);
 }

@@ -101,6 +101,9 @@ protected:
 private:
     // The fill of the chosen span; returns false when the span has no trades.
     bool fill();
+    // The local data path: the local trades, three curves and the grid.
+    bool fillLocal();
+    void finishShow();
     void clearCharts();
     void drawWeights(qdata::DataSet &trades, const QString &prefix, qchart::BarSeries *buy, qchart::BarSeries *sell);
     QWidget *buildFlowPage();

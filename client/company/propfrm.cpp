@@ -7,6 +7,7 @@
 #include "client/company/propreport.h"
 #include "client/company/proptradeflow.h"
 #include "client/company/propweb.h"
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
@@ -220,7 +221,14 @@ void TpropFrm::FormShow()
     fillSymbolBox();
     {
         const QSignalBlocker quiet(ComboBox1);
-        ComboBox1->setCurrentIndex(ComboBox1->findText(Label5->text(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        int index = ComboBox1->findText(Label5->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        // A company that only the local database has is not in the server's
+        // list: it joins the box, so that it stays the current company.
+        if (index < 0 && isLocalDataPath() && !Label5->text().isEmpty()) {
+            ComboBox1->addItem(Label5->text());
+            index = ComboBox1->count() - 1;
+        }
+        ComboBox1->setCurrentIndex(index);
     }
     if (mainFrm)
         mainFrm->namad_name = ComboBox1->currentText().trimmed();
@@ -351,12 +359,42 @@ bool TpropFrm::tradingFlowPrecompute()
             period->setCurrentIndex(4);
         }
     }
-    // The data path's Local branch needs the local data module; both paths
-    // read the application server here.
     const QString bound = QString::number(hubTodayDayNumber() - 365);
+    if (isLocalDataPath())
+        return localTradingFlowPrecompute(wait, bound, values);
     runChainQuery(DmServer->TradeServerMethod, DmServer->TradeClientDataSet, Statements::TradesFlowRange,
                   {{QStringLiteral("namad"), symbol()}, {QStringLiteral("intDate"), bound}});
     if (!takeTradeFlowRange(DmServer->TradeClientDataSet, values)) {
+        wait.release();
+        qui::showInformation(
+            withBlanks(QStringLiteral("اطلاعاتی از معاملات  این شرکت در بازه زمانی مورد نظر موجود نیست."), 3));
+        return false;
+    }
+    return true;
+}
+
+bool TpropFrm::localTradingFlowPrecompute(qui::WaitBox &wait, const QString &bound, TradeFlowNormalisers &values)
+{
+    if (!Dm)
+        return false;
+    qdata::DataSet &query = Dm->UniQuery1;
+    Dm->openQuery(query, QStringLiteral("select tse_code from companies\nwhere namad=:namad"),
+                  {{QStringLiteral("namad"), symbol()}});
+    const qdata::Field *code = query.FindField(u"tse_code");
+    if (query.IsEmpty() || !code || code->IsNull()) {
+        wait.release();
+        qui::showInformation(withBlanks(QStringLiteral("اطلاعات سهامداران این شرکت فعلا در دسترس نیست."), 3));
+        return false;
+    }
+    // The local range comes from the last deal prices.
+    Dm->openQuery(query,
+                  QStringLiteral("select max(haghighi_net) as max_haghighi_net, max(last_deal_price) as max_last_price, \n"
+                                 "min(haghighi_net) as min_haghighi_net, min(last_deal_price) as min_last_price, \n"
+                                 "sum(haghighi_net) as sum_haghighi_net,sum(last_deal_price) as sum_last_price from "
+                                 "(SELECT * FROM trades where (namad=:namad) and (intDate>:intDate) ORDER BY intDate DESC)\n"
+                                 "sub ORDER BY intDate ASC"),
+                  {{QStringLiteral("namad"), symbol()}, {QStringLiteral("intDate"), bound}});
+    if (!takeTradeFlowRange(query, values)) {
         wait.release();
         qui::showInformation(
             withBlanks(QStringLiteral("اطلاعاتی از معاملات  این شرکت در بازه زمانی مورد نظر موجود نیست."), 3));

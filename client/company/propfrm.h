@@ -7,8 +7,10 @@
 class QComboBox;
 class QLabel;
 class PropPicture;
+struct TradeFlowNormalisers;
 namespace qui {
 class HotSpot;
+class WaitBox;
 }
 
 // The company hub: the start page of the current company (the main window's
@@ -84,6 +86,9 @@ public:
     bool salesCheck();
     bool intrinsicValueCheck();
     bool tradingFlowPrecompute();
+    // The local data path's check: the company's exchange code, then the
+    // year's range of the local trades.
+    bool localTradingFlowPrecompute(qui::WaitBox &wait, const QString &bound, TradeFlowNormalisers &values);
     bool loadRatios();
 
     // Chart-kind dialog results.

@@ -3,6 +3,7 @@
 #include "client/company/chartframe.h"
 #include "client/company/prophubwindows.h"
 #include "client/core/chartcoloreditor.h"
+#include "client/core/dm.h"
 #include "client/core/chainopen.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
@@ -137,6 +138,8 @@ TttmFrm::~TttmFrm() = default;
 
 qdata::DataSet *TttmFrm::rows() const
 {
+    if (isLocalDataPath())
+        return Dm ? &Dm->seasonQry : nullptr;
     return DmServer ? &DmServer->SeasonClientDataSet : nullptr;
 }
 
@@ -157,11 +160,16 @@ void TttmFrm::FormShow()
     if (!ds || !mainFrm)
         return;
     const QString symbol = mainFrm->namad_name;
-    // The data path's Local branch needs the local data module: both paths
-    // read the application server.
     ds->SetIndexFieldNames(QString());
-    openChain(*ds, DmServer->SeasonSqlServerMethod, Statements::SeasonTtm,
-              {{QStringLiteral("namad"), symbol}, {QStringLiteral("ttm"), QString()}});
+    if (isLocalDataPath()) {
+        // The hint and the sort work on these rows as on the server's.
+        Dm->openQuery(*ds,
+                      QStringLiteral("select * from SEASON\nwhere (NAMAD=:namad) and (TTM<>:ttm) \norder by YEAR,PERIOD"),
+                      {{QStringLiteral("namad"), symbol}, {QStringLiteral("ttm"), QString()}});
+    } else {
+        openChain(*ds, DmServer->SeasonSqlServerMethod, Statements::SeasonTtm,
+                  {{QStringLiteral("namad"), symbol}, {QStringLiteral("ttm"), QString()}});
+    }
     m_grid->setDataSet(ds);
     fillChart();
     Label1->setText(symbol);

@@ -16,7 +16,7 @@ class Connection;
 // The local data module: a direct connection to the MariaDB database
 // "vuduvavu" on the user's own machine, with the company, industry and trade
 // tables and the queries on the quarterly, sales, screening and trade data.
-// The main window's `Server_type` "Local" selects it.
+// The main window's `Server_type` "Local" selects it (isLocalDataPath()).
 //
 // A table reads its whole database table; a query runs its `...SQL` text with
 // the parameters in `...Params` (":name" placeholders). Opening a table or a
@@ -28,6 +28,9 @@ class Connection;
 // Local/Host, Local/Port, Local/Socket, Local/User and Local/Database; the
 // password is the first line of the file named by Local/PasswordFile, which
 // must be readable by its owner only.
+// Whether the data path is "Local" (exactly that text).
+bool isLocalDataPath();
+
 class TDm final : public QObject
 {
 public:
@@ -79,6 +82,24 @@ public:
     // Runs `sql` on the connection (opening it first when closed); raises.
     qdata::ResultSet run(const QString &sql, const qmysql::Params &params);
 
+    // Gives one of the queries a new text and parameters and opens it again;
+    // raises (the query is then closed).
+    void openQuery(qdata::DataSet &query, const QString &sql, const qmysql::Params &params);
+
+    // Dataset events (defined beside the screens they serve).
+    void seasonQryCalcFields(qdata::DataSet &ds);
+    void tradeQryCalcFields(qdata::DataSet &ds);
+    void tessavarQryCalcFields(qdata::DataSet &ds);
+    bool tessavarQryFilterRecord(qdata::DataSet &ds);
+    bool companyTblFilterRecord(qdata::DataSet &ds);
+
+    // The running sums of the trade queries' calculated fields.
+    double per_haghighi = 0;
+    double per_hoghughi = 0;
+
 private:
+    void declareFields();
+    void hookEvents();
+
     std::unique_ptr<qmysql::Connection> m_connection;
 };

@@ -1,6 +1,7 @@
 #include "client/screening/companyhandoff.h"
 
 #include "client/company/propfrm.h"
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
@@ -121,8 +122,45 @@ bool copyCurrentCompany(qdata::DataSet &companies, const CopyRules &rules)
     return true;
 }
 
+bool selectLocalCurrentCompany(const CopyRules &rules)
+{
+    if (!Dm)
+        return false;
+    qdata::DataSet &list = Dm->companyTbl;
+    // The whole table, read again and out of the browser's industry link for
+    // the selection; the link comes back afterwards.
+    qdata::DataSet *master = list.MasterSource();
+    struct MasterBack
+    {
+        qdata::DataSet &list;
+        qdata::DataSet *master;
+        ~MasterBack()
+        {
+            try {
+                list.SetMasterSource(master);
+            } catch (...) {
+                // Restoring a link runs no event.
+            }
+        }
+    } back{list, master};
+    FilterOffGuard off(list);
+    list.SetFiltered(false);
+    list.SetMasterSource(nullptr);
+    list.Close();
+    list.Open();
+    list.SetFiltered(true);
+    list.First();
+    if (!copyCurrentCompany(list, rules))
+        return false;
+    if (DmServer)
+        DmServer->companyCTbl.SetFiltered(false);
+    return true;
+}
+
 bool selectCurrentCompany(const CopyRules &rules)
 {
+    if (isLocalDataPath())
+        return selectLocalCurrentCompany(rules);
     if (!DmServer)
         return false;
     qdata::DataSet &list = DmServer->companyCTbl;

@@ -1,6 +1,7 @@
 #include "client/screening/quarvelfrm.h"
 #include "client/screening/basketadd.h"
 
+#include "client/core/dm.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/startfrm.h"
@@ -207,6 +208,8 @@ TQuarvelFrm::~TQuarvelFrm()
 
 qdata::DataSet *TQuarvelFrm::screeningDataSet()
 {
+    if (isLocalDataPath())
+        return Dm ? &Dm->tessavarQry : nullptr;
     return DmServer ? &DmServer->TessavarClientDataSet : nullptr;
 }
 
@@ -510,6 +513,8 @@ void TQuarvelFrm::connectControls()
     connect(TrackBar1, &QSlider::valueChanged, this,
             [this](int pos) { Label1->setText(QString::number(200 - pos) + QStringLiteral(" %")); });
     connect(ComboBoxEx1, &QComboBox::currentIndexChanged, this, &TQuarvelFrm::industryChange);
+    for (QRadioButton *r : {RadioButton1, RadioButton2})
+        connect(r, &QRadioButton::clicked, this, &TQuarvelFrm::periodChoiceClick);
     connect(Edit1, &QLineEdit::textChanged, this, &TQuarvelFrm::searchSymbol);
 
     connect(Label14, &qui::HotSpot::clicked, this, &TQuarvelFrm::Button1Click);
@@ -699,11 +704,14 @@ void TQuarvelFrm::refreshGrid()
     if (onePeriod)
         RadioButton1->setChecked(true);
 
-    // The local data path has no data module in this build: the server serves both.
     qdata::DataSet *ds = screeningDataSet();
     if (!ds)
         return;
     bindGrid();
+    if (isLocalDataPath()) {
+        refreshLocal(condition);
+        return;
+    }
     TSqlServerMethod &method = DmServer->TessavarSqlServerMethod;
     ds->Close();
     method.SetSqlText(tessavarStatement(condition));
@@ -722,6 +730,48 @@ void TQuarvelFrm::refreshGrid()
     clearTessavarPairNames(pairs);
     for (int n = 3; n <= method.PairCount() && n <= pairs.size(); ++n)
         method.SetPair(n, pairs[n - 1].first, pairs[n - 1].second);
+}
+
+void TQuarvelFrm::refreshLocal(const QString &condition)
+{
+    // The same condition on the local table; each parameter only when the
+    // text names it.
+    QString sql = QStringLiteral("select * from tessavar\n");
+    if (!condition.isEmpty())
+        sql += QStringLiteral("where") + condition + QLatin1Char('\n');
+    sql += QStringLiteral("order by namad");
+    QList<ParamPair> pairs;
+    setTessavarPairs(pairs, condition, thresholds());
+    qmysql::Params params;
+    for (const ParamPair &pair : std::as_const(pairs)) {
+        if (pair.first.isEmpty() || !sql.contains(QLatin1Char(':') + pair.first))
+            continue;
+        if (pair.first == QLatin1String("canslim_percentV"))
+            params.append({pair.first, SpinEdit1->value()});
+        else
+            params.append({pair.first, pair.second});
+    }
+    qdata::DataSet &ds = Dm->tessavarQry;
+    // The filter reads the window's boxes itself (price growth while its box
+    // is ticked and enabled, the industry choice), so it stays on.
+    ds.SetFiltered(false);
+    Dm->openQuery(ds, sql, params);
+    ds.SetFiltered(true);
+    Label5->setText(QString::number(ds.RecordCount()));
+}
+
+void TQuarvelFrm::periodChoiceClick()
+{
+    // The local price-growth mark follows the period choice: the rows are read
+    // again. On the server path the choice waits for the next apply.
+    if (!isLocalDataPath() || !Dm || !Dm->tessavarQry.Active())
+        return;
+    qdata::DataSet &ds = Dm->tessavarQry;
+    ds.SetFiltered(false);
+    ds.Close();
+    ds.Open();
+    ds.SetFiltered(true);
+    Label5->setText(QString::number(ds.RecordCount()));
 }
 
 void TQuarvelFrm::Button1Click()
@@ -795,6 +845,9 @@ void TQuarvelFrm::titleClick(int column)
     QString field = numericSortField(column);
     if (field.isEmpty())
         field = QLatin1String(kColumns[column].field);
+    // The local rows carry only some of the columns.
+    if (!ds->FindField(field))
+        return;
     ds->SetIndexFieldNames(field);
     m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(column, Qt::AscendingOrder);
@@ -917,8 +970,13 @@ void TQuarvelFrm::Label16Click()
                   [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
         for (const QModelIndex &row : std::as_const(rows)) {
             const QVariant symbol = ds->ValueAt(row.row(), namad);
-            if (!symbol.isNull())
-                entries.append({symbol.toString(), url >= 0 ? ds->ValueAt(row.row(), url).toString() : QString()});
+            if (symbol.isNull())
+                continue;
+            // The local rows have no page-address lookup: the company list has the address.
+            const QString address = url >= 0 ? ds->ValueAt(row.row(), url).toString()
+                                             : companies.Lookup(QStringLiteral("namad"), symbol,
+                                                                QStringLiteral("eng_url")).toString();
+            entries.append({symbol.toString(), address});
         }
     }
     QString message;
@@ -1017,6 +1075,8 @@ void TQuarvelFrm::hideEvent(QHideEvent *event)
     Timer1->stop();
     if (DmServer)
         DmServer->companyCTbl.SetFiltered(false);
+    if (Dm)
+        Dm->companyTbl.SetFiltered(false);
 }
 
 void TQuarvelFrm::keyPressEvent(QKeyEvent *event)

@@ -101,6 +101,10 @@ public:
     // Operations.
     void Button1Click();       // apply
     void refreshGrid();
+    // The local data path: the screening condition on the local table, and
+    // the rows read again after a change of the period choice.
+    void refreshLocal(const QString &condition);
+    void periodChoiceClick();
     void setCombobox();
     void Label10Click();       // reset
     void Label12Click();       // export

@@ -1,5 +1,7 @@
 #include "client/core/dmserver.h"
 
+#include "client/core/dm.h"
+
 #include "client/company/propfrm.h"
 #include "client/company/prophubwindows.h"
 #include "client/company/proptradeflow.h"
@@ -79,7 +81,9 @@ qint64 programTodayDayNumber()
 
 } // namespace
 
-void TDmServer::SeasonClientDataSetCalcFields(qdata::DataSet &ds)
+namespace {
+
+void seasonCalcFields(qdata::DataSet &ds)
 {
     // Each value is computed only when the query brought its columns; a text
     // that is not a number leaves that value empty.
@@ -112,44 +116,70 @@ void TDmServer::SeasonClientDataSetCalcFields(qdata::DataSet &ds)
     }
 }
 
-void TDmServer::Trade2ClientDataSetCalcFields(qdata::DataSet &ds)
+// The running sums of one trade record; false when the record keeps none.
+bool tradeCalcFields(qdata::DataSet &ds, double &perHaghighi, double &perHoghughi, bool normAsText)
 {
-    // The intrinsic-value window reads the same rows for its own series.
-    if (hubWindowShowing(HubWindow::Nav))
-        return;
     // Record 1 starts the sums afresh, also when its own values are unusable.
     if (ds.RecNo() == 1) {
-        per_haghighi = 0;
-        per_hoghughi = 0;
+        perHaghighi = 0;
+        perHoghughi = 0;
     }
     const qdata::Field *haghighi = ds.FindField(u"haghighi_net");
     if (!haghighi || haghighi->IsNull())
-        return;
+        return false;
     const qdata::Field *hoghughi = ds.FindField(u"hoghughi_net");
     // Whole numbers in 64 bits: large trading values never drop out.
     const auto individual = wholeNumber(haghighi->AsString());
     const auto institutional = hoghughi && !hoghughi->IsNull() ? wholeNumber(hoghughi->AsString()) : std::nullopt;
     if (!individual || !institutional)
-        return; // this record keeps no sums; the next continues from the last stored one
+        return false; // this record keeps no sums; the next continues from the last stored one
 
     double calcHaghighi = double(*individual);
     double calcHoghughi = double(*institutional);
     if (ds.RecNo() != 1) {
-        calcHaghighi += per_haghighi;
-        calcHoghughi += per_hoghughi;
+        calcHaghighi += perHaghighi;
+        calcHoghughi += perHoghughi;
     }
     try {
         setIfPresent(ds, u"calc_haghighi", calcHaghighi);
         setIfPresent(ds, u"calc_hoghughi", calcHoghughi);
     } catch (const std::exception &) {
-        return;
+        return false;
     }
-    per_haghighi = calcHaghighi;
-    per_hoghughi = calcHoghughi;
+    perHaghighi = calcHaghighi;
+    perHoghughi = calcHoghughi;
 
     const double divisor = InsIndValues().sum_haghighi_net;
-    if (divisor != 0 && std::isfinite(divisor))
-        setIfPresent(ds, u"norm_haghighi", FloatToStr(calcHaghighi / divisor));
+    if (divisor != 0 && std::isfinite(divisor)) {
+        const double norm = calcHaghighi / divisor;
+        setIfPresent(ds, u"norm_haghighi", normAsText ? QVariant(FloatToStr(norm)) : QVariant(norm));
+    }
+    return true;
+}
+
+} // namespace
+
+void TDmServer::SeasonClientDataSetCalcFields(qdata::DataSet &ds)
+{
+    seasonCalcFields(ds);
+}
+
+void TDm::seasonQryCalcFields(qdata::DataSet &ds)
+{
+    seasonCalcFields(ds);
+}
+
+void TDmServer::Trade2ClientDataSetCalcFields(qdata::DataSet &ds)
+{
+    // The intrinsic-value window reads the same rows for its own series.
+    if (hubWindowShowing(HubWindow::Nav))
+        return;
+    tradeCalcFields(ds, per_haghighi, per_hoghughi, true);
+}
+
+void TDm::tradeQryCalcFields(qdata::DataSet &ds)
+{
+    tradeCalcFields(ds, per_haghighi, per_hoghughi, false);
 }
 
 bool TDmServer::majmaClientDataSetFilterRecord(qdata::DataSet &ds)

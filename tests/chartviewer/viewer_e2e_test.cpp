@@ -626,3 +626,72 @@ TEST_F(ViewerE2E, OhlcBarsCarryAMarkerAtEachDayAndTheLegendTheHigh)
     EXPECT_TRUE(w.ohlcSerie()->legendText().startsWith(QStringLiteral("OHLC: ")));
     EXPECT_TRUE(w.ohlcSerie()->legendText().contains(QStringLiteral("125")));
 }
+
+TEST_F(ViewerE2E, TheLocalPathDrawsAndStoresOnTheLocalDatabase)
+{
+    // A symbol that only the local database has, with today's row carrying a
+    // closing price the store must keep.
+    const qmysql::ConnectParams local = qit::PrivateDb::instance().server(QStringLiteral("vuduvavu"));
+    qmysql::Connection ldb;
+    qmysql::Error e;
+    ASSERT_TRUE(ldb.open(local, &e)) << e.message.toStdString();
+    const QString symbol = QStringLiteral("محليب");
+    for (int back : {0, 2, 3, 30}) {
+        ASSERT_TRUE(ldb.execute(
+            QStringLiteral("insert into trades (namad, intDate, date_per, first_price, max_price, min_price, "
+                           "last_deal_price, closing_price) values (:n, :d, :p, :f, :h, :l, :c, :cl)"),
+            {{QStringLiteral("n"), symbol}, {QStringLiteral("d"), dayNumberBack(back)},
+             {QStringLiteral("p"), persianDaysBack(back)}, {QStringLiteral("f"), 100 + back},
+             {QStringLiteral("h"), 120 + back}, {QStringLiteral("l"), 90 + back}, {QStringLiteral("c"), 110 + back},
+             {QStringLiteral("cl"), 5000 + back}},
+            nullptr, &e))
+            << e.message.toStdString();
+    }
+    const QString passwordFile = s_home->filePath(QStringLiteral("local.password"));
+    {
+        QFile f(passwordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        f.write(local.password.toUtf8() + '\n');
+    }
+    {
+        QFile ini(s_home->filePath(QStringLiteral("quarvel.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[Local]\nHost=%1\nPort=%2\nSocket=%3\nUser=%4\nDatabase=vuduvavu\nPasswordFile=%5\n")
+                      .arg(local.host)
+                      .arg(local.port)
+                      .arg(local.socket, local.user, passwordFile)
+                      .toUtf8());
+    }
+    Settings::setFile(s_home->filePath(QStringLiteral("quarvel.ini")));
+
+    QStringList a = args(symbol, QStringLiteral("7"), pageUrl("/page"), true);
+    a[5] = QStringLiteral("Local");
+    TchartViewerFrm w(ViewerArguments::parse(a), false);
+    w.FormShow();
+    ASSERT_TRUE(m_messages.isEmpty()) << m_messages[0].text.toStdString();
+    EXPECT_EQ(m_ends, 0);
+
+    // Today's row: the seven columns written, the closing price kept.
+    qdata::ResultSet rs;
+    ASSERT_TRUE(ldb.query(QStringLiteral("select first_price, last_deal_price, min_price, max_price, date_per, "
+                                         "closing_price from trades where namad=:n and intDate=:d"),
+                          {{QStringLiteral("n"), symbol}, {QStringLiteral("d"), dayNumberBack(0)}}, &rs, &e));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toLongLong(), 12100);
+    EXPECT_EQ(rs.rows[0][1].toLongLong(), 12500);
+    EXPECT_EQ(rs.rows[0][2].toLongLong(), 11950);
+    EXPECT_EQ(rs.rows[0][3].toLongLong(), 12600);
+    EXPECT_EQ(rs.rows[0][4].toString(), persianDaysBack(0));
+    EXPECT_EQ(rs.rows[0][5].toLongLong(), 5000);
+    // The server's database never saw the symbol.
+    EXPECT_TRUE(query(QStringLiteral("select namad from trades where namad=:n"), {{QStringLiteral("n"), symbol}})
+                    .rows.isEmpty());
+
+    // The week's days, oldest first, closed at the last deal price.
+    expectPoints(points(w),
+                 {{103, 123, 93, 113, label(3)}, {102, 122, 92, 112, label(2)}, {12100, 12600, 11950, 12500, label(0)}},
+                 "local");
+
+    writeSettings();
+}

@@ -4,6 +4,12 @@
 // follow the path.
 #include "clienttestenv.h"
 
+#include "client/company/canslimfrm.h"
+#include "client/company/companiesfrm.h"
+#include "client/company/insindfrm.h"
+#include "client/company/propfrm.h"
+#include "client/company/proptradeflow.h"
+#include "client/company/ttmfrm.h"
 #include "client/core/appexception.h"
 #include "client/core/coretexts.h"
 #include "client/core/dm.h"
@@ -12,9 +18,24 @@
 #include "client/core/mainfrm.h"
 #include "client/core/startfrm.h"
 #include "common/errors.h"
+#include "client/screening/myquarvelfrm.h"
+#include "client/screening/quarvelfrm.h"
+#include "common/pdate.h"
 #include "common/settings.h"
+#include "platform/data/datasetmodel.h"
+#include "platform/mysql/connection.h"
+#include "platform/ui/charts/chart.h"
 
+#include <QApplication>
+#include <algorithm>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -197,6 +218,307 @@ TEST_F(LocalPath, AnUnusableLocalDatabaseGivesTheGenericMessageAndThePathStaysLo
         mainFrm->Server_type = QStringLiteral("Internet");
         mainFrm->followDataPath();
     }
+}
+
+// ---------------------------------------------------------------- the screens on the local path
+
+// Reads rows of the test's local database directly, for expectations the
+// program's own code does not compute.
+qdata::ResultSet localRows(const QString &sql, const qmysql::Params &params = {})
+{
+    qmysql::Connection c;
+    qmysql::Error e;
+    qdata::ResultSet rs;
+    EXPECT_TRUE(c.open(ClientTestEnv::instance().database().localParams(), &e)) << e.text().toStdString();
+    EXPECT_TRUE(c.query(sql, params, &rs, &e)) << e.text().toStdString();
+    return rs;
+}
+
+class LocalScreens : public LocalPath
+{
+protected:
+    void SetUp() override
+    {
+        LocalPath::SetUp();
+        QTest::keyClick(startFrm, Qt::Key_F2);
+        ASSERT_EQ(mainFrm->Server_type, QStringLiteral("Local"));
+        env->messages().clear();
+    }
+
+    void TearDown() override
+    {
+        for (QDialog *w : std::initializer_list<QDialog *>{QuarvelFrm, companiesFrm, ttmFrm, canslimFrm, InsIndFrm}) {
+            if (w)
+                w->close();
+        }
+        QApplication::processEvents();
+        LocalPath::TearDown();
+    }
+
+    // Closes every modal window that comes up over `keep`, noting the hub's symbol.
+    struct HubCloser
+    {
+        explicit HubCloser(QWidget *keep)
+        {
+            QObject::connect(&timer, &QTimer::timeout, [this, keep] {
+                QWidget *w = QApplication::activeModalWidget();
+                if (!w || w == keep)
+                    return;
+                if (w == propFrm) {
+                    hubSymbols << propFrm->Label5->text();
+                    companyWhileHubUp = currentCompany();
+                }
+                w->close();
+            });
+            timer.start(20);
+        }
+        QTimer timer;
+        QStringList hubSymbols;
+        QStringList companyWhileHubUp;
+    };
+
+    static QStringList currentCompany()
+    {
+        return {mainFrm->namad_name, mainFrm->namad_type, mainFrm->namad_TSECode, mainFrm->namad_nav,
+                mainFrm->ind_rate, mainFrm->namad_code, mainFrm->namad_url, mainFrm->namad_InsCode,
+                mainFrm->namad_shenavar, mainFrm->namad_industry, mainFrm->namad_market2, mainFrm->mah_rep,
+                mainFrm->fasl_rep};
+    }
+
+    // The current-company fields that a local hand-off must give for the
+    // local company, read from the local table.
+    static void expectLocalCompany()
+    {
+        const qdata::ResultSet rs = localRows(
+            QStringLiteral("select namad, type, tse_code, nav, industry_rate, code, eng_url, inscode, shenavar, "
+                           "industry, market2, last_month_rep, last_season_rep from companies where namad=:n"),
+            {{QStringLiteral("n"), LocalOnly}});
+        ASSERT_EQ(rs.rows.size(), 1);
+        const QList<QVariant> &r = rs.rows[0];
+        auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
+        EXPECT_EQ(mainFrm->namad_name, LocalOnly);
+        EXPECT_EQ(mainFrm->namad_type, text(r[1]));
+        EXPECT_EQ(mainFrm->namad_TSECode, QStringLiteral("99999"));
+        EXPECT_EQ(mainFrm->namad_nav, text(r[3]));
+        EXPECT_EQ(mainFrm->ind_rate, text(r[4]));
+        EXPECT_EQ(mainFrm->namad_code, QStringLiteral("IRO1MHLI0001"));
+        EXPECT_EQ(mainFrm->namad_url, text(r[6]));
+        EXPECT_EQ(mainFrm->namad_InsCode, QStringLiteral("99999999999999999"));
+        EXPECT_EQ(mainFrm->namad_shenavar, text(r[8]).isEmpty() ? QStringLiteral("-") : text(r[8]));
+        EXPECT_EQ(mainFrm->namad_industry, text(r[9]));
+        EXPECT_EQ(mainFrm->namad_market2, text(r[10]));
+        EXPECT_EQ(mainFrm->mah_rep, text(r[11]));
+        EXPECT_EQ(mainFrm->fasl_rep, text(r[12]));
+    }
+
+    // Every current-company field holds another company's value.
+    static void fillStaleCompany()
+    {
+        for (QString *f : {&mainFrm->namad_name, &mainFrm->namad_type, &mainFrm->namad_TSECode, &mainFrm->namad_nav,
+                           &mainFrm->ind_rate, &mainFrm->namad_code, &mainFrm->namad_url, &mainFrm->namad_InsCode,
+                           &mainFrm->namad_shenavar, &mainFrm->namad_industry, &mainFrm->namad_market2,
+                           &mainFrm->mah_rep, &mainFrm->fasl_rep})
+            *f = QStringLiteral("stale");
+    }
+};
+
+TEST_F(LocalScreens, TheScreeningListShowsTheLocalRowsWithTheLocalMarks)
+{
+    ASSERT_NE(QuarvelFrm, nullptr);
+    // No criterion: every row of the local table.
+    for (QCheckBox *c : {QuarvelFrm->CheckBox1, QuarvelFrm->CheckBox2, QuarvelFrm->CheckBox3, QuarvelFrm->CheckBox4,
+                         QuarvelFrm->CheckBox5, QuarvelFrm->CheckBox6, QuarvelFrm->CheckBox11, QuarvelFrm->CheckBox15})
+        c->setChecked(false);
+    QuarvelFrm->show();
+    QApplication::processEvents();
+    qdata::DataSet &ds = Dm->tessavarQry;
+    ASSERT_TRUE(ds.Active());
+    const qdata::ResultSet all = localRows(QStringLiteral("select namad, ttm_tick, ttm_plus, canslim_plus, tadil_tick "
+                                                          "from tessavar order by namad"));
+    EXPECT_EQ(ds.RecordCount(), all.rows.size());
+    EXPECT_EQ(QuarvelFrm->Label5->text(), QString::number(all.rows.size()));
+    EXPECT_EQ(QuarvelFrm->gridModel()->dataSet(), &ds);
+    EXPECT_TRUE(symbols(ds).contains(LocalOnly));
+
+    // The marks of every row from its flags: "*" for a met criterion.
+    const QHash<QString, QString> tadilTexts = {
+        {QStringLiteral("1"), QStringLiteral("*")},
+        {QStringLiteral("0"), QStringLiteral("فاقد قدرت تعدیل")},
+        {QStringLiteral("-1"), QStringLiteral("غیر تولیدی")},
+        {QStringLiteral("-2"), QStringLiteral("ماه اول مالی نامعلوم")},
+        {QStringLiteral("-3"), QStringLiteral("عدم وجود آخرین سه ماهه")},
+        {QStringLiteral("-4"), QStringLiteral("عدم وجود ماه مشابه سال قبل")},
+        {QStringLiteral("-5"), QStringLiteral("عدم وجود حتی یک ماه")}};
+    for (const QList<QVariant> &r : all.rows) {
+        SCOPED_TRACE(r[0].toString().toStdString());
+        ASSERT_TRUE(ds.Locate(QStringLiteral("namad"), r[0]));
+        const auto star = [](const QVariant &v) { return v.toString() == QLatin1String("1") ? QStringLiteral("*") : QString(); };
+        EXPECT_EQ(ds.FieldByName(u"TTM_tick_calc")->AsString(), star(r[1]));
+        EXPECT_EQ(ds.FieldByName(u"TTM_plus_calc")->AsString(), star(r[2]));
+        EXPECT_EQ(ds.FieldByName(u"Canslim_plus_calc")->AsString(), star(r[3]));
+        EXPECT_EQ(ds.FieldByName(u"tadil_tick_calc")->AsString(), tadilTexts.value(r[4].toString()));
+    }
+
+    // The search finds the local company; Enter hands it over to the hub
+    // with every field from the local table.
+    QuarvelFrm->Edit1->setText(LocalOnly);
+    EXPECT_EQ(ds.FieldByName(u"namad")->AsString(), LocalOnly);
+    fillStaleCompany();
+    {
+        HubCloser closer(QuarvelFrm);
+        QTest::keyClick(QuarvelFrm, Qt::Key_Return);
+        EXPECT_EQ(closer.hubSymbols, QStringList{LocalOnly});
+        EXPECT_EQ(closer.companyWhileHubUp, currentCompany()) << "the hub keeps the local company";
+    }
+    expectLocalCompany();
+    EXPECT_FALSE(Dm->companyTbl.Filtered());
+
+    // The title click sorts the local rows by a mark.
+    QuarvelFrm->titleClick(4);
+    EXPECT_EQ(ds.IndexFieldNames(), QStringLiteral("TTM_tick_calc"));
+    // A column the local rows do not carry changes nothing.
+    QuarvelFrm->titleClick(9);
+    EXPECT_EQ(ds.IndexFieldNames(), QStringLiteral("TTM_tick_calc"));
+    EXPECT_TRUE(env->messages().texts().isEmpty());
+}
+
+TEST_F(LocalScreens, TheCompanyBrowserShowsAndHandsOverTheLocalCompanies)
+{
+    ASSERT_NE(companiesFrm, nullptr);
+    companiesFrm->CheckBox1->setChecked(false);
+    companiesFrm->Edit1->clear();
+    companiesFrm->show();
+    QApplication::processEvents();
+    const qdata::ResultSet all = localRows(QStringLiteral("select count(*) from companies"));
+    ASSERT_EQ(all.rows.size(), 1);
+    EXPECT_EQ(Dm->companyTbl.RecordCount(), all.rows[0][0].toInt());
+    EXPECT_TRUE(symbols(Dm->companyTbl).contains(LocalOnly));
+    EXPECT_EQ(companiesFrm->findChild<QTableView *>(QStringLiteral("DBGrid2"))->model()->rowCount(),
+              all.rows[0][0].toInt());
+
+    // The search keeps the local company alone; choosing it copies its fields.
+    companiesFrm->Edit1->setText(QStringLiteral("محل"));
+    EXPECT_EQ(symbols(Dm->companyTbl), QStringList{LocalOnly});
+    fillStaleCompany();
+    companiesFrm->choose();
+    EXPECT_FALSE(companiesFrm->isVisible());
+    expectLocalCompany();
+    EXPECT_FALSE(Dm->companyTbl.Filtered());
+}
+
+TEST_F(LocalScreens, TrendAndGrowthDrawTheLocalQuarters)
+{
+    mainFrm->namad_name = LocalOnly;
+    const qdata::ResultSet ttm = localRows(
+        QStringLiteral("select TTM from season where namad=:n and TTM<>'' order by year, period"),
+        {{QStringLiteral("n"), LocalOnly}});
+    ASSERT_GT(ttm.rows.size(), 1);
+    ttmFrm->show();
+    QApplication::processEvents();
+    ASSERT_EQ(ttmFrm->Series1->count(), ttm.rows.size());
+    for (int i = 0; i < ttm.rows.size(); ++i)
+        EXPECT_EQ(ttmFrm->Series1->y(i), ttm.rows[i][0].toDouble()) << i;
+    ttmFrm->close();
+
+    // The server has no quarters of the local company.
+    mainFrm->Server_type = QStringLiteral("Internet");
+    mainFrm->followDataPath();
+    ttmFrm->show();
+    QApplication::processEvents();
+    EXPECT_EQ(env->messages().texts(), QStringList{QStringLiteral("اطلاعات فصلی این شرکت در دست نمی باشد.   ")});
+    ttmFrm->close();
+    mainFrm->Server_type = QStringLiteral("Local");
+    mainFrm->followDataPath();
+    env->messages().clear();
+
+    // Growth: the years of the local rows head the table's columns.
+    const qdata::ResultSet years = localRows(
+        QStringLiteral("select distinct year from season where namad=:n and (net_benefit<>'' or canslim<>'') "
+                       "order by year"),
+        {{QStringLiteral("n"), LocalOnly}});
+    ASSERT_FALSE(years.rows.isEmpty());
+    canslimFrm->show();
+    QApplication::processEvents();
+    QTableWidget *grid = canslimFrm->findChild<QTableWidget *>(QStringLiteral("AdvStringGrid1"));
+    ASSERT_NE(grid, nullptr);
+    // The newest ten years take the positions; the table shows nine of them.
+    const int first = std::max(0, int(years.rows.size()) - 10);
+    for (int i = 0; first + i < years.rows.size() && i < 9; ++i)
+        EXPECT_EQ(grid->item(1, i + 1)->text(), years.rows[first + i][0].toString()) << i;
+    EXPECT_TRUE(env->messages().texts().isEmpty());
+}
+
+TEST_F(LocalScreens, TheHubsTradingCheckAndTheTradingWindowReadTheLocalTrades)
+{
+    ASSERT_NE(propFrm, nullptr);
+    mainFrm->namad_name = LocalOnly;
+    propFrm->Label5->setText(LocalOnly);
+    const qint64 bound = PersianToInt(GerToPersian(DateTimeFromQDateTime(QDateTime::currentDateTime()))) - 365;
+    const qdata::ResultSet range = localRows(
+        QStringLiteral("select max(last_deal_price), min(last_deal_price), sum(haghighi_net) from trades "
+                       "where namad=:n and intDate>:d"),
+        {{QStringLiteral("n"), LocalOnly}, {QStringLiteral("d"), bound}});
+    ASSERT_EQ(range.rows.size(), 1);
+    ASSERT_FALSE(range.rows[0][0].isNull());
+    InsIndValues() = TradeFlowNormalisers{};
+    ASSERT_TRUE(propFrm->tradingFlowPrecompute());
+    EXPECT_EQ(InsIndValues().max_p, range.rows[0][0].toLongLong());
+    EXPECT_EQ(InsIndValues().min_p, range.rows[0][1].toLongLong());
+    EXPECT_DOUBLE_EQ(InsIndValues().sum_haghighi_net, range.rows[0][2].toDouble());
+
+    // The window draws one point per trading day of the year.
+    const qdata::ResultSet days = localRows(
+        QStringLiteral("select count(*) from trades where namad=:n and intDate>:d and haghighi_net is not null"),
+        {{QStringLiteral("n"), LocalOnly}, {QStringLiteral("d"), bound}});
+    InsIndFrm->show();
+    QApplication::processEvents();
+    EXPECT_EQ(InsIndFrm->LineSeries1->count(), days.rows[0][0].toInt());
+    EXPECT_EQ(InsIndFrm->LineSeries3->count(), days.rows[0][0].toInt());
+    EXPECT_EQ(InsIndFrm->LineSeries4->count(), 0) << "no adjusted price on the local path";
+    EXPECT_TRUE(env->messages().texts().isEmpty());
+    InsIndFrm->close();
+
+    // A company without an exchange code in the local table: the check stops with its message.
+    {
+        qmysql::Connection c;
+        qmysql::Error e;
+        ASSERT_TRUE(c.open(env->database().localParams(), &e));
+        ASSERT_TRUE(c.execute(QStringLiteral("update companies set tse_code=NULL where namad=:n"),
+                              {{QStringLiteral("n"), LocalOnly}}, nullptr, &e));
+        EXPECT_FALSE(propFrm->tradingFlowPrecompute());
+        ASSERT_TRUE(c.execute(QStringLiteral("update companies set tse_code='99999' where namad=:n"),
+                              {{QStringLiteral("n"), LocalOnly}}, nullptr, &e));
+    }
+    EXPECT_EQ(env->messages().texts(), QStringList{QStringLiteral("اطلاعات سهامداران این شرکت فعلا در دسترس نیست.   ")});
+}
+
+
+TEST_F(LocalScreens, TheWatchListHandsOverTheLocalCompanyWithEveryField)
+{
+    ASSERT_NE(myQuarvelFrm, nullptr);
+    qdata::DataSet &basket = DmServer->myBasketVirTbl;
+    if (!basket.Active())
+        basket.Open();
+    basket.Append();
+    basket.FieldByName(u"namad")->SetAsString(LocalOnly);
+    basket.FieldByName(u"Field00")->SetAsString(QStringLiteral("99"));
+    basket.Post();
+    myQuarvelFrm->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(basket.Locate(QStringLiteral("namad"), LocalOnly));
+    fillStaleCompany();
+    {
+        HubCloser closer(myQuarvelFrm);
+        myQuarvelFrm->DBGrid1DblClick();
+        EXPECT_EQ(closer.hubSymbols, QStringList{LocalOnly});
+        EXPECT_EQ(closer.companyWhileHubUp, currentCompany()) << "the hub keeps the local company";
+    }
+    expectLocalCompany();
+    EXPECT_FALSE(Dm->companyTbl.Filtered());
+    myQuarvelFrm->close();
+    QApplication::processEvents();
+    if (basket.Locate(QStringLiteral("namad"), LocalOnly))
+        basket.Delete();
 }
 
 } // namespace
