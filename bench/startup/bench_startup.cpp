@@ -163,6 +163,9 @@ int main(int argc, char **argv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUARVEL_SETTINGS"), settings);
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    // A user of the program runs a Persian system; on another language the
+    // start-up stops at the fonts window and waits for its button.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("fa_IR.UTF-8"));
 
     std::vector<double> full, empty;
     long fullPeak = 0, emptyPeak = 0;
