@@ -5,6 +5,7 @@
 #include "client/company/comdifffrm.h"
 #include "client/company/companiesfrm.h"
 #include "client/company/companyinfo3frm.h"
+#include "client/company/financeratiofrm.h"
 #include "client/company/forushfrm.h"
 #include "client/company/insindfrm.h"
 #include "client/company/majmafrm.h"
@@ -16,6 +17,7 @@
 #include "client/company/ttmpricefrm.h"
 #include "client/core/aboutfrm.h"
 #include "client/core/chatfrm.h"
+#include "client/core/chartviewerfrm.h"
 #include "client/core/disconnectfrm.h"
 #include "client/core/dm.h"
 #include "client/core/dmserver.h"
@@ -68,7 +70,7 @@ const FormEntry kForms[] = {
     {"propFrm", [] () -> QObject * { return propFrm = new TpropFrm(mainFrm); }},
     {"canslimFrm", [] () -> QObject * { return canslimFrm = new TcanslimFrm(mainFrm); }},
     {"pdfViewerFrm", [] () -> QObject * { return pdfViewerFrm = new TpdfViewerFrm(mainFrm); }},
-    {"chartViewerFrm", nullptr},
+    {"chartViewerFrm", [] () -> QObject * { return chartViewerFrm = new TchartViewerFrm(mainFrm); }},
     {"msgFrm", [] () -> QObject * { return msgFrm = new TmsgFrm(mainFrm); }},
     {"chatFrm", [] () -> QObject * { return chatFrm = new TchatFrm(mainFrm); }},
     {"moreChatFrm", [] () -> QObject * { return moreChatFrm = new TmoreChatFrm(mainFrm); }}, // the splash counts from here on
@@ -113,7 +115,7 @@ const FormEntry kForms[] = {
     {"profileFrm", [] () -> QObject * { return profileFrm = new TprofileFrm(mainFrm); }},
     {"companyInfo3Frm", [] () -> QObject * { return companyInfo3Frm = new TcompanyInfo3Frm(mainFrm); }},
     {"colorsFrm", nullptr},
-    {"financeRatioFrm", nullptr},
+    {"financeRatioFrm", [] () -> QObject * { return financeRatioFrm = new TfinanceRatioFrm(mainFrm); }},
 };
 
 constexpr const char *kFirstCounted = "moreChatFrm";

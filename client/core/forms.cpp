@@ -36,6 +36,8 @@ TchartTypeFrm *chartTypeFrm = nullptr;
 TtseChartFrm *tseChartFrm = nullptr;
 ToneViewFrm *oneViewFrm = nullptr;
 TTtmPriceFrm *TtmPriceFrm = nullptr;
+TchartViewerFrm *chartViewerFrm = nullptr;
+TfinanceRatioFrm *financeRatioFrm = nullptr;
 
 void resetFormVariables()
 {
@@ -75,6 +77,8 @@ void resetFormVariables()
     tseChartFrm = nullptr;
     oneViewFrm = nullptr;
     TtmPriceFrm = nullptr;
+    chartViewerFrm = nullptr;
+    financeRatioFrm = nullptr;
 }
 
 void clearFormVariable(const void *object)
@@ -153,4 +157,8 @@ void clearFormVariable(const void *object)
         oneViewFrm = nullptr;
     if (static_cast<const void *>(TtmPriceFrm) == object)
         TtmPriceFrm = nullptr;
+    if (static_cast<const void *>(chartViewerFrm) == object)
+        chartViewerFrm = nullptr;
+    if (static_cast<const void *>(financeRatioFrm) == object)
+        financeRatioFrm = nullptr;
 }

@@ -42,6 +42,8 @@ class TchartTypeFrm;
 class TtseChartFrm;
 class ToneViewFrm;
 class TTtmPriceFrm;
+class TchartViewerFrm;
+class TfinanceRatioFrm;
 
 extern TmainFrm *mainFrm;
 extern TDmServer *DmServer;
@@ -79,6 +81,8 @@ extern TchartTypeFrm *chartTypeFrm;
 extern TtseChartFrm *tseChartFrm;
 extern ToneViewFrm *oneViewFrm;
 extern TTtmPriceFrm *TtmPriceFrm;
+extern TchartViewerFrm *chartViewerFrm;
+extern TfinanceRatioFrm *financeRatioFrm;
 
 // Empties every form variable (after the objects are gone).
 void resetFormVariables();
