@@ -373,6 +373,7 @@ void TforushFrm::FormShow()
     DBChart4->setTitle(QStringLiteral("فروش کل ماهانه تجمیعی شرکت ") + symbol);
     CheckBox1->setChecked(true);
     CheckBox1Click();
+    mainFrm->loadChartColor(this);
     m_building = false;
 }
 
@@ -569,6 +570,7 @@ void TforushFrm::buildProductPage()
     }
     RadioButton4Click();
     CheckBox1Click();
+    mainFrm->loadChartColor(this);
     DBChart2->refresh();
     if (PageControl1->currentIndex() == 3)
         tab2_changed_before = true;

@@ -18,6 +18,7 @@
 #include "client/core/aboutfrm.h"
 #include "client/core/chatfrm.h"
 #include "client/core/chartviewerfrm.h"
+#include "client/core/colorsfrm.h"
 #include "client/core/disconnectfrm.h"
 #include "client/core/dm.h"
 #include "client/core/dmserver.h"
@@ -114,7 +115,7 @@ const FormEntry kForms[] = {
     {"quarvelHistoryFrm", [] () -> QObject * { return quarvelHistoryFrm = new TquarvelHistoryFrm(mainFrm); }},
     {"profileFrm", [] () -> QObject * { return profileFrm = new TprofileFrm(mainFrm); }},
     {"companyInfo3Frm", [] () -> QObject * { return companyInfo3Frm = new TcompanyInfo3Frm(mainFrm); }},
-    {"colorsFrm", nullptr},
+    {"colorsFrm", [] () -> QObject * { return colorsFrm = new TcolorsFrm(mainFrm); }},
     {"financeRatioFrm", [] () -> QObject * { return financeRatioFrm = new TfinanceRatioFrm(mainFrm); }},
 };
 

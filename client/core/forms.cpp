@@ -37,6 +37,7 @@ TtseChartFrm *tseChartFrm = nullptr;
 ToneViewFrm *oneViewFrm = nullptr;
 TTtmPriceFrm *TtmPriceFrm = nullptr;
 TchartViewerFrm *chartViewerFrm = nullptr;
+TcolorsFrm *colorsFrm = nullptr;
 TfinanceRatioFrm *financeRatioFrm = nullptr;
 
 void resetFormVariables()
@@ -78,6 +79,7 @@ void resetFormVariables()
     oneViewFrm = nullptr;
     TtmPriceFrm = nullptr;
     chartViewerFrm = nullptr;
+    colorsFrm = nullptr;
     financeRatioFrm = nullptr;
 }
 
@@ -161,4 +163,6 @@ void clearFormVariable(const void *object)
         chartViewerFrm = nullptr;
     if (static_cast<const void *>(financeRatioFrm) == object)
         financeRatioFrm = nullptr;
+    if (static_cast<const void *>(colorsFrm) == object)
+        colorsFrm = nullptr;
 }

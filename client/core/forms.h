@@ -43,6 +43,7 @@ class TtseChartFrm;
 class ToneViewFrm;
 class TTtmPriceFrm;
 class TchartViewerFrm;
+class TcolorsFrm;
 class TfinanceRatioFrm;
 
 extern TmainFrm *mainFrm;
@@ -82,6 +83,7 @@ extern TtseChartFrm *tseChartFrm;
 extern ToneViewFrm *oneViewFrm;
 extern TTtmPriceFrm *TtmPriceFrm;
 extern TchartViewerFrm *chartViewerFrm;
+extern TcolorsFrm *colorsFrm;
 extern TfinanceRatioFrm *financeRatioFrm;
 
 // Empties every form variable (after the objects are gone).

@@ -126,6 +126,10 @@ public:
     std::function<void()> applyChartColorsHandler;
     std::function<QString()> canslimPercentSource;
     void restoreWatchList();
+    // The series colours of every chart of window `f` in "setting.qvl" of the
+    // data folder: saved by the colour editor, loaded at start-up.
+    void saveChartColor(QWidget *f);
+    void loadChartColor(QWidget *f);
     // Releases the show handler's wait box (the watch-list restore calls it
     // after reading the list and before saving it).
     void releaseWaitBox();

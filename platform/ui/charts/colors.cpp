@@ -23,6 +23,44 @@ constexpr std::array<NamedColor, 20> kNamed = {{
     {"clCream", 0xF0FBFF},  {"clMedGray", 0xA4A0A0},
 }};
 
+// The system colour constants ($FF000000 + the system colour index) that files
+// written on the desktop may hold, read as the desktop's default colours.
+struct SystemColor
+{
+    const char *name;
+    int index;
+    quint32 rgb;   // 0xRRGGBB
+};
+
+constexpr std::array<SystemColor, 30> kSystem = {{
+    {"clScrollBar", 0, 0xC8C8C8},        {"clBackground", 1, 0x000000},
+    {"clActiveCaption", 2, 0x99B4D1},    {"clInactiveCaption", 3, 0xBFCDDB},
+    {"clMenu", 4, 0xF0F0F0},             {"clWindow", 5, 0xFFFFFF},
+    {"clWindowFrame", 6, 0x646464},      {"clMenuText", 7, 0x000000},
+    {"clWindowText", 8, 0x000000},       {"clCaptionText", 9, 0x000000},
+    {"clActiveBorder", 10, 0xB4B4B4},    {"clInactiveBorder", 11, 0xF4F7FC},
+    {"clAppWorkSpace", 12, 0xABABAB},    {"clHighlight", 13, 0x0078D7},
+    {"clHighlightText", 14, 0xFFFFFF},   {"clBtnFace", 15, 0xF0F0F0},
+    {"clBtnShadow", 16, 0xA0A0A0},       {"clGrayText", 17, 0x6D6D6D},
+    {"clBtnText", 18, 0x000000},         {"clInactiveCaptionText", 19, 0x000000},
+    {"clBtnHighlight", 20, 0xFFFFFF},    {"cl3DDkShadow", 21, 0x696969},
+    {"cl3DLight", 22, 0xE3E3E3},         {"clInfoText", 23, 0x000000},
+    {"clInfoBk", 24, 0xFFFFE1},          {"clHotLight", 26, 0x0066CC},
+    {"clGradientActiveCaption", 27, 0xB9D1EA}, {"clGradientInactiveCaption", 28, 0xD7E4F2},
+    {"clMenuHighlight", 29, 0x0078D7},   {"clMenuBar", 30, 0xF0F0F0},
+}};
+
+constexpr quint32 kSystemBit = 0xFF000000u;
+
+std::optional<QColor> systemColor(int index)
+{
+    for (const SystemColor &c : kSystem) {
+        if (c.index == index)
+            return QColor(QRgb(c.rgb));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QColor fromBgr(quint32 bbggrr)
@@ -54,10 +92,19 @@ std::optional<QColor> textToColor(const QString &text)
         if (t.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
             return fromBgr(named.value);
     }
+    for (const SystemColor &c : kSystem) {
+        if (t.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QColor(QRgb(c.rgb));
+    }
+    // clNone and clDefault name no colour of their own: the caller keeps its own.
     bool ok = false;
     const qulonglong value = t.startsWith(QLatin1Char('$')) ? t.mid(1).toULongLong(&ok, 16)
                                                             : t.toULongLong(&ok, 10);
-    if (!ok || value > 0xFFFFFFu)
+    if (!ok)
+        return std::nullopt;
+    if ((value & kSystemBit) == kSystemBit && value <= 0xFFFFFFFFu)
+        return systemColor(int(value & 0xFF));
+    if (value > 0xFFFFFFu)
         return std::nullopt;
     return fromBgr(quint32(value));
 }

@@ -16,7 +16,9 @@ quint32 toBgr(const QColor &color);
 // colour constant when the colour has one ("clRed"), otherwise "$" followed by
 // eight upper-case hexadecimal digits of the value ("$00C0CBFF").
 QString colorToText(const QColor &color);
-// Reads that form back, also a plain decimal value; nullopt for anything else.
+// Reads that form back, also a plain decimal value and the system colours
+// (clBtnFace, $FF00000F) as the desktop's default colours; nullopt for
+// anything else, clNone and clDefault among it.
 std::optional<QColor> textToColor(const QString &text);
 
 } // namespace qchart

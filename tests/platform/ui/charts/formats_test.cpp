@@ -65,8 +65,19 @@ TEST(ChartColors, TextForm)
     }
     EXPECT_EQ(textToColor(QStringLiteral("13353215")), QColor(255, 192, 203));
     EXPECT_EQ(textToColor(QStringLiteral("clfuchsia")), QColor(255, 0, 255));
-    for (const char *bad : {"", "clNoSuch", "$GG0000", "$1FFFFFFF", "-5"})
+    for (const char *bad : {"", "clNoSuch", "$GG0000", "$1FFFFFFF", "-5", "clNone", "clDefault", "$20000000",
+                            "$FF000019"})
         EXPECT_FALSE(textToColor(QString::fromLatin1(bad)).has_value()) << bad;
+    // System colours as files written on the desktop hold them, by name and by value.
+    const struct
+    {
+        const char *text;
+        QColor color;
+    } system[] = {{"clBtnFace", QColor(240, 240, 240)}, {"$FF00000F", QColor(240, 240, 240)},
+                  {"clWindow", QColor(255, 255, 255)},  {"clHighlight", QColor(0, 120, 215)},
+                  {"$FF00000D", QColor(0, 120, 215)},   {"clinfobk", QColor(255, 255, 225)}};
+    for (const auto &c : system)
+        EXPECT_EQ(textToColor(QString::fromLatin1(c.text)), std::optional<QColor>(c.color)) << c.text;
 }
 
 TEST(ChartAxisLabels, ThinningKeepsLabelsThatDoNotOverlap)
