@@ -201,7 +201,13 @@ TfinanceRatioFrm::TfinanceRatioFrm(QWidget *parent) : QDialog(parent)
     registerHubWindow(HubWindow::FinanceRatio, this);
 }
 
-TfinanceRatioFrm::~TfinanceRatioFrm() = default;
+TfinanceRatioFrm::~TfinanceRatioFrm()
+{
+    // The children go after this body: no event of theirs may reach the filter.
+    PageControl1->tabBar()->removeEventFilter(this);
+    PageControl1->removeEventFilter(this);
+    DBChart10->viewport()->removeEventFilter(this);
+}
 
 QWidget *TfinanceRatioFrm::buildListPage()
 {

@@ -110,8 +110,6 @@ TcolorsFrm::TcolorsFrm(QWidget *parent) : QDialog(parent)
 TcolorsFrm::~TcolorsFrm()
 {
     setChartColorEditor({});
-    if (mainFrm)
-        mainFrm->applyChartColorsHandler = {};
 }
 
 QList<QWidget *> TcolorsFrm::savedWindows()
