@@ -2,39 +2,18 @@
 
 #include "chartviewer/todayrow.h"
 #include "common/errors.h"
+#include "common/localdatabase.h"
 #include "common/pdate.h"
 #include "common/pricefigure.h"
 #include "common/settings.h"
 
 #include <QDateTime>
-#include <QFile>
 
 namespace {
 
 QString failure(const qmysql::Error &error)
 {
     return error.message.isEmpty() ? QStringLiteral("local database error %1").arg(error.code) : error.message;
-}
-
-qmysql::ConnectParams connectParams()
-{
-    qmysql::ConnectParams p;
-    p.host = Settings::value(QStringLiteral("Local/Host"), QStringLiteral("127.0.0.1"));
-    p.port = Settings::intValue(QStringLiteral("Local/Port"), 3306);
-    p.socket = Settings::value(QStringLiteral("Local/Socket"));
-    p.user = Settings::value(QStringLiteral("Local/User"));
-    p.database = Settings::value(QStringLiteral("Local/Database"), QStringLiteral("vuduvavu"));
-    p.connectTimeoutSec = Settings::intValue(QStringLiteral("Local/ConnectTimeoutSec"), 5);
-    const QString passwordFile = Settings::value(QStringLiteral("Local/PasswordFile"));
-    if (!passwordFile.isEmpty()) {
-        if (!Settings::checkPrivate(passwordFile))
-            throw QuarvelError(QStringLiteral("The local database's password file must be readable by its owner only."));
-        QFile f(passwordFile);
-        if (!f.open(QIODevice::ReadOnly))
-            throw QuarvelError(QStringLiteral("The local database's password file cannot be read."));
-        p.password = QString::fromUtf8(f.readLine()).trimmed();
-    }
-    return p;
 }
 
 } // namespace
@@ -49,7 +28,7 @@ void LocalDataPath::ensureOpen()
     if (m_connection.isOpen())
         return;
     qmysql::Error error;
-    if (!m_connection.open(connectParams(), &error)) {
+    if (!m_connection.open(localDatabaseParams(), &error)) {
         m_connection.close();
         throw QuarvelError(failure(error));
     }

@@ -3,10 +3,10 @@
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
 #include "common/errors.h"
+#include "common/localdatabase.h"
 #include "common/settings.h"
 #include "platform/mysql/connection.h"
 
-#include <QFile>
 
 using qdata::FieldDef;
 using qdata::FieldType;
@@ -148,23 +148,7 @@ void TDm::DataModuleCreate()
 
 qmysql::ConnectParams TDm::connectParams()
 {
-    qmysql::ConnectParams p;
-    p.host = Settings::value(QStringLiteral("Local/Host"), QStringLiteral("127.0.0.1"));
-    p.port = Settings::intValue(QStringLiteral("Local/Port"), 3306);
-    p.socket = Settings::value(QStringLiteral("Local/Socket"));
-    p.user = Settings::value(QStringLiteral("Local/User"));
-    p.database = Settings::value(QStringLiteral("Local/Database"), QStringLiteral("vuduvavu"));
-    p.connectTimeoutSec = Settings::intValue(QStringLiteral("Local/ConnectTimeoutSec"), 5);
-    const QString passwordFile = Settings::value(QStringLiteral("Local/PasswordFile"));
-    if (!passwordFile.isEmpty()) {
-        if (!Settings::checkPrivate(passwordFile))
-            throw QuarvelError(QStringLiteral("The local database's password file must be readable by its owner only."));
-        QFile f(passwordFile);
-        if (!f.open(QIODevice::ReadOnly))
-            throw QuarvelError(QStringLiteral("The local database's password file cannot be read."));
-        p.password = QString::fromUtf8(f.readLine()).trimmed();
-    }
-    return p;
+    return localDatabaseParams();
 }
 
 void TDm::OpenConnection()
