@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -379,6 +380,48 @@ TEST_F(LocalScreens, TheScreeningListShowsTheLocalRowsWithTheLocalMarks)
     // A column the local rows do not carry changes nothing.
     QuarvelFrm->titleClick(9);
     EXPECT_EQ(ds.IndexFieldNames(), QStringLiteral("TTM_tick_calc"));
+    EXPECT_TRUE(env->messages().texts().isEmpty());
+}
+
+TEST_F(LocalScreens, TheIndustryChoiceFiltersTheLocalRows)
+{
+    ASSERT_NE(QuarvelFrm, nullptr);
+    for (QCheckBox *c : {QuarvelFrm->CheckBox1, QuarvelFrm->CheckBox2, QuarvelFrm->CheckBox3, QuarvelFrm->CheckBox4,
+                         QuarvelFrm->CheckBox5, QuarvelFrm->CheckBox6, QuarvelFrm->CheckBox11, QuarvelFrm->CheckBox15})
+        c->setChecked(false);
+    QuarvelFrm->show();
+    QuarvelFrm->Button1Click();
+    qdata::DataSet &ds = Dm->tessavarQry;
+    ASSERT_TRUE(ds.Active());
+
+    const qdata::ResultSet own = localRows(QStringLiteral("select industry from tessavar where namad=:n"),
+                                           {{QStringLiteral("n"), LocalOnly}});
+    ASSERT_EQ(own.rows.size(), 1);
+    const QString industry = own.rows[0][0].toString();
+    ASSERT_FALSE(industry.isEmpty());
+    // The list is built from the local rows, so the local company's industry is in it.
+    const int item = QuarvelFrm->ComboBoxEx1->findText(industry);
+    ASSERT_GT(item, 0);
+
+    const qdata::ResultSet expected = localRows(
+        QStringLiteral("select namad from tessavar where industry=:i or industry is null order by namad"),
+        {{QStringLiteral("i"), industry}});
+    const qdata::ResultSet everyRow = localRows(QStringLiteral("select count(*) from tessavar"));
+    ASSERT_LT(expected.rows.size(), everyRow.rows[0][0].toInt()) << "the fixture needs rows of other industries";
+
+    QuarvelFrm->ComboBoxEx1->setCurrentIndex(item);
+    QStringList wanted;
+    for (const QList<QVariant> &r : expected.rows)
+        wanted << r[0].toString();
+    QStringList shown = symbols(ds);
+    shown.sort();
+    wanted.sort();
+    EXPECT_EQ(shown, wanted);
+    EXPECT_TRUE(shown.contains(LocalOnly));
+
+    // Back to every industry: every local row again.
+    QuarvelFrm->ComboBoxEx1->setCurrentIndex(0);
+    EXPECT_EQ(ds.RecordCount(), everyRow.rows[0][0].toInt());
     EXPECT_TRUE(env->messages().texts().isEmpty());
 }
 
