@@ -94,13 +94,8 @@ TcanslimFrm::TcanslimFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("canslimFrm"));
     setWindowTitle(QStringLiteral("کانسلیم"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setLayoutDirection(Qt::RightToLeft);
+    auto *root = chartframe::window(this);
     setMinimumSize(700, 700);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     HeaderPanel = chartframe::header(this, &Label1, &Label5);
     ToolPanel = chartframe::strip(this, 40);
     auto *tools = new QHBoxLayout(ToolPanel);

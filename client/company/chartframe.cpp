@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace chartframe {
 
@@ -20,6 +21,17 @@ const QColor kStripColour(110, 1, 169);     // $A9016E
 const QColor kSymbolColour(255, 255, 225);  // the light tool-tip colour
 
 } // namespace
+
+QVBoxLayout *window(QWidget *window)
+{
+    window->setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                           | Qt::WindowCloseButtonHint);
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto *root = new QVBoxLayout(window);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    return root;
+}
 
 QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name)
 {

@@ -4,16 +4,22 @@ class QColor;
 class QImage;
 class QFrame;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace qui {
 class HotSpot;
 }
 
-// The parts that the company chart windows share: the header with the symbol
-// and the close hot spot, and the strip of tools beneath it.
+// The parts that the company chart windows share: the window itself, the
+// header with the symbol and the close hot spot, and the strip of tools
+// beneath it.
 namespace chartframe {
 
+// Makes `window` a right-to-left top-level window with the system menu and
+// the minimise, maximise and close boxes, and gives it the column, edge to
+// edge, that the header, the strip and the body stack in.
+QVBoxLayout *window(QWidget *window);
 // The 73-pixel header: the symbol label (bold 16 point, light text, centred)
 // and the close hot spot `Label5` at its left end.
 QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close);

@@ -85,14 +85,9 @@ TfinanceRatioFrm::TfinanceRatioFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("financeRatioFrm"));
     setWindowTitle(QStringLiteral("نسبت های مالی"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setLayoutDirection(Qt::RightToLeft);
+    auto *root = chartframe::window(this);
     resize(1100, 800);
     setMinimumSize(900, 650);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     Panel15 = chartframe::header(this, &Label1, &Label5);
     Panel15->setObjectName(QStringLiteral("Panel15"));
     Panel8 = chartframe::strip(this, 34);

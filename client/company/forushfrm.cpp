@@ -80,13 +80,8 @@ TforushFrm::TforushFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("forushFrm"));
     setWindowTitle(QStringLiteral("میزان تولید و فروش"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setLayoutDirection(Qt::RightToLeft);
+    auto *root = chartframe::window(this);
     setMinimumSize(800, 600);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     HeaderPanel = chartframe::header(this, &Label1, &Label5);
     Label2 = new QLabel(QStringLiteral("   در بررسی میزان تولید و فروش به \"غیر تولیدی بودن\" این نماد توجه گردد."), this);
     Label2->setObjectName(QStringLiteral("Label2"));

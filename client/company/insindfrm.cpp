@@ -83,13 +83,8 @@ TInsIndFrm::TInsIndFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("InsIndFrm"));
     setWindowTitle(QStringLiteral("عملکرد حقیقی و حقوقی"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setLayoutDirection(Qt::RightToLeft);
+    auto *root = chartframe::window(this);
     setMinimumSize(800, 600);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     HeaderPanel = chartframe::header(this, &Label1, &Label5);
     ToolPanel = chartframe::strip(this, 42);
     auto *tools = new QHBoxLayout(ToolPanel);

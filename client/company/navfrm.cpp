@@ -50,13 +50,8 @@ TNAVFrm::TNAVFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("NAVFrm"));
     setWindowTitle(QStringLiteral("ارزش ذاتی سهم"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setLayoutDirection(Qt::RightToLeft);
+    auto *root = chartframe::window(this);
     setMinimumSize(750, 550);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     HeaderPanel = chartframe::header(this, &Label1, &Label5);
     ToolPanel = chartframe::strip(this, 42);
     auto *tools = new QHBoxLayout(ToolPanel);

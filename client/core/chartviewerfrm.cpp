@@ -12,13 +12,9 @@
 TchartViewerFrm::TchartViewerFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("chartViewerFrm"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setLayoutDirection(Qt::RightToLeft);
+    m_layout = chartframe::window(this);
     resize(811, 583);
     setMinimumSize(700, 500);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
     HeaderPanel = chartframe::header(this, &Label1, &Label5);
     m_layout->addWidget(HeaderPanel);
     connect(Label5, &qui::HotSpot::clicked, this, &QDialog::close);
