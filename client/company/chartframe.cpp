@@ -3,6 +3,7 @@
 #include "platform/ui/hotspot.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,6 +32,20 @@ QVBoxLayout *window(QWidget *window)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     return root;
+}
+
+QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool checked)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(checked);
+    QPalette p = box->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    box->setPalette(p);
+    QFont f = box->font();
+    f.setBold(true);
+    box->setFont(f);
+    return box;
 }
 
 QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name)

@@ -1,10 +1,12 @@
 #pragma once
 
+class QCheckBox;
 class QColor;
 class QImage;
 class QFrame;
 class QLabel;
 class QVBoxLayout;
+class QString;
 class QWidget;
 
 namespace qui {
@@ -25,6 +27,8 @@ QVBoxLayout *window(QWidget *window);
 QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close);
 // The strip of tools (purple, `height` pixels).
 QFrame *strip(QWidget *parent, int height);
+// A check box for a coloured strip: bold white text.
+QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool checked = false);
 // A frame filled with a colour, white text.
 QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name);
 // The product's mark (the rising bars and its name), faint, for the centre of

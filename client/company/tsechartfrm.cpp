@@ -29,23 +29,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QCheckBox *stripBox(QWidget *parent, const char *name, const QString &text)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    box->setPalette(p);
-    QFont f = box->font();
-    f.setBold(true);
-    box->setFont(f);
-    return box;
-}
-
-} // namespace
-
 TtseChartFrm::TtseChartFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("tseChartFrm"));
@@ -56,8 +39,8 @@ TtseChartFrm::TtseChartFrm(QWidget *parent) : QDialog(parent)
     ToolPanel = chartframe::strip(this, 42);
     auto *tools = new QHBoxLayout(ToolPanel);
     tools->setContentsMargins(12, 4, 12, 4);
-    CheckBox4 = stripBox(ToolPanel, "CheckBox4", QStringLiteral("نمایش جدول قیمت"));
-    CheckBox1 = stripBox(ToolPanel, "CheckBox1", QStringLiteral("نمایش مقادیر روی نمودار"));
+    CheckBox4 = chartframe::whiteBox(ToolPanel, "CheckBox4", QStringLiteral("نمایش جدول قیمت"));
+    CheckBox1 = chartframe::whiteBox(ToolPanel, "CheckBox1", QStringLiteral("نمایش مقادیر روی نمودار"));
     auto *priceTag = new QLabel(QStringLiteral("نوع قیمت:"), ToolPanel);
     priceTag->setObjectName(QStringLiteral("PriceTag"));
     QFont tagFont = priceTag->font();

@@ -43,21 +43,8 @@ const QString kNoTradesInSpan = QStringLiteral("اطلاعاتی از معامل
 const QString kNoCompanyData = QStringLiteral("اطلاعات این شرکت در دست نمی باشد.   ");
 const QString kIndustryLegend = QStringLiteral("شاخص صنعت:\r\n");
 
+using chartframe::whiteBox;
 using ttmprice::hasText;
-
-QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool checked = false)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(checked);
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    box->setPalette(p);
-    QFont f = box->font();
-    f.setBold(true);
-    box->setFont(f);
-    return box;
-}
 
 QTableView *grid(QWidget *parent, const char *name, qdata::DataSetModel *model, const QList<int> &widths)
 {
