@@ -1,5 +1,6 @@
 #include "client/company/companyinfofill.h"
 
+#include "client/core/contactrules.h"
 #include "common/errors.h"
 #include "common/func1.h"
 #include "platform/json/jsonvalue.h"
@@ -134,10 +135,7 @@ OrderBook orderBook(const qjson::Value *book)
 
 QString storedSymbol(const QString &symbol)
 {
-    QString s = symbol.trimmed();
-    s.replace(QChar(0x06CC), QChar(0x064A));
-    s.replace(QChar(0x06A9), QChar(0x0643));
-    return s;
+    return ContactRules::arabicLetters(symbol.trimmed());
 }
 
 } // namespace glance

@@ -6,6 +6,7 @@
 #include "client/company/prophubwindows.h"
 #include "client/company/propweb.h"
 #include "client/core/chainopen.h"
+#include "client/core/contactrules.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/startfrm.h"
@@ -361,9 +362,8 @@ void TmajmaFrm::Edit1Change()
     qdata::DataSet *ds = meetings();
     if (!ds || !ds->Active())
         return;
-    QString text = Edit1->text();
     // The stored symbols use the Arabic yeh and kaf.
-    text.replace(QChar(0x06CC), QChar(0x064A)).replace(QChar(0x06A9), QChar(0x0643));
+    const QString text = ContactRules::arabicLetters(Edit1->text());
     if (text != Edit1->text()) {
         m_inSearch = true;
         Edit1->setText(text);
