@@ -140,7 +140,7 @@ TDm::~TDm() = default;
 
 void TDm::DataModuleCreate()
 {
-    if (mainFrm && mainFrm->Server_type == QLatin1String("Local"))
+    if (isLocalDataPath())
         OpenConnection();
     else
         CloseConnection();
