@@ -12,6 +12,7 @@
 #include "client/screening/companyfilterkeys.h"
 #include "client/screening/companyhandoff.h"
 #include "client/screening/myrepchangesfrm.h"
+#include "client/screening/screeningpanels.h"
 #include "common/errors.h"
 #include "common/pdate.h"
 #include "common/statements.h"
@@ -41,22 +42,12 @@ using qdata::DataSetModel;
 
 namespace {
 
+using screeningpanels::band;
+
 const QColor kTitleColour(243, 201, 1);    // 117235
 const QColor kToolColour(110, 1, 169);     // 11075950
 const int kMinFont = 7;
 const int kMaxFont = 20;
-
-QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFixedHeight(height);
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, colour);
-    f->setPalette(p);
-    return f;
-}
 
 qui::HotSpot *toolSpot(QWidget *parent, const char *name, const QString &hint, QStyle::StandardPixmap picture)
 {

@@ -9,6 +9,7 @@
 #include "client/screening/daterange.h"
 #include "client/screening/quarvelfrm.h"
 #include "client/screening/quarvelhistory.h"
+#include "client/screening/screeningpanels.h"
 #include "client/screening/tessavarhotbutton.h"
 #include "common/pdate.h"
 #include "common/statements.h"
@@ -36,6 +37,9 @@
 
 namespace {
 
+using screeningpanels::band;
+using screeningpanels::spinEdit;
+
 const QColor kTitleColour(243, 201, 1);   // 117235
 const QColor kBottomColour(110, 1, 169);  // 11075950
 
@@ -43,30 +47,6 @@ const QString kEqualDates = QStringLiteral("تاریخ های انتخابی ب�
 const QString kTooEarly = QStringLiteral("لطفا تاریخ های بعد از 1398/04/09 را انتخاب بفرمایید.    ");
 const QString kTodayChosen =
     QStringLiteral("شما تاریخ امروز را برای مقایسه انتخاب کرده اید. Tessavar روز جاری بعلت روزرسانی ممکن است تغییر نماید.    ");
-
-QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    if (height > 0)
-        f->setFixedHeight(height);
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, colour);
-    f->setPalette(p);
-    return f;
-}
-
-QSpinBox *spinEdit(QWidget *parent, const char *name, int min, int max, int value, int width)
-{
-    auto *s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(min, max);
-    s->setValue(value);
-    s->setAlignment(Qt::AlignCenter);
-    s->setFixedWidth(width);
-    return s;
-}
 
 QLabel *caption(const QString &text, QWidget *parent, bool bold = false)
 {

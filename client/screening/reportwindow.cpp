@@ -4,6 +4,7 @@
 #include "client/core/forms.h"
 #include "client/screening/companyhandoff.h"
 #include "client/screening/daterange.h"
+#include "client/screening/screeningpanels.h"
 #include "client/screening/tessavarhotbutton.h"
 #include "common/pdate.h"
 #include "platform/ui/hotspot.h"
@@ -22,31 +23,11 @@
 
 namespace {
 
+using screeningpanels::band;
+using screeningpanels::spinEdit;
+
 const QColor kTitleColour(243, 201, 1);   // 117235
 const QColor kDateColour(110, 1, 169);    // 11075950
-
-QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFixedHeight(height);
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, colour);
-    f->setPalette(p);
-    return f;
-}
-
-QSpinBox *spinEdit(QWidget *parent, const char *name, int min, int max, int value, int width)
-{
-    auto *s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(min, max);
-    s->setValue(value);
-    s->setAlignment(Qt::AlignCenter);
-    s->setFixedWidth(width);
-    return s;
-}
 
 QLabel *bandCaption(const QString &text, QWidget *parent)
 {
