@@ -26,6 +26,8 @@
 #include "common/statements.h"
 #include "platform/ui/messagebox.h"
 
+#include "benchstats.h"
+
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QCandlestickSeries>
@@ -33,7 +35,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QTimer>
@@ -45,20 +46,8 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::median;
+using bench::timeMs;
 
 // The symbol with the most rows after `sinceDay`.
 QString longestHistory(ServerDataPath &path, qint64 sinceDay)

@@ -29,9 +29,10 @@
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/messagebox.h"
 
+#include "benchstats.h"
+
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalBlocker>
 
@@ -42,20 +43,8 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::median;
+using bench::timeMs;
 
 struct Company
 {
