@@ -1,12 +1,13 @@
-// The chart viewer's chart build against the bare server call it rests on.
+// The chart viewer's chart build against plain Qt Charts over the same call.
 //
 // One build is what the window does for a refresh: the wait popup, the price
 // query through the server path, the rows into points, the candlestick serie
-// and its axes, and the chart painted once. Two floors of code we did not
-// write: the bare call (GetTable with the same text and pairs on the same
-// connection, decoded into a result set and nothing more), and the bare call
-// followed by the same candlesticks built and painted with plain Qt Charts
-// calls in a view of the same size. The symbol is the demo market's longest
+// and its axes, and the chart painted once. The floor of code we did not
+// write is the bare call followed by the same candlesticks built and painted
+// with plain Qt Charts calls in a view of the same size (build/Qt). The bare
+// call alone (GetTable with the same text and pairs on the same connection,
+// decoded into a result set and nothing more) is our own layer: build/call
+// only shows where the time goes and is not a goal. The symbol is the demo market's longest
 // history; the periods are the period list's year and five years (all of the
 // demo's days). Figures are medians of N runs of each, taken in turns.
 //

@@ -8,7 +8,8 @@
 // GetTable on the same connection, each decoded into a result set and nothing
 // more. The symbol is the demo company with the most trade rows in the two
 // years. Figures are medians of N runs of each, taken in turns; the ratio says
-// what the window adds to the calls.
+// what the window adds to the calls. The calls are our own layer, so the
+// ratio is not a goal.
 //
 //   bench_comparison [--settings FILE] [--runs N] [--symbol SYMBOL]
 //
