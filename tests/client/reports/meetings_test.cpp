@@ -476,8 +476,15 @@ TEST_F(MeetingsWindow, HubShowsOneCompanysComingMeetings)
 
 TEST_F(MeetingsWindow, EscapeAndTheCloseSpotClose)
 {
-    openFromMainWindow([] { QTest::keyClick(majmaFrm->DBGrid1, Qt::Key_Escape); });
-    openFromMainWindow([] { QTest::mouseClick(majmaFrm->Label5, Qt::LeftButton); });
+    // Each way closes the window itself, before the helper's own close.
+    openFromMainWindow([] {
+        QTest::keyClick(majmaFrm->DBGrid1, Qt::Key_Escape);
+        EXPECT_FALSE(majmaFrm->isVisible());
+    });
+    openFromMainWindow([] {
+        QTest::mouseClick(majmaFrm->Label5, Qt::LeftButton);
+        EXPECT_FALSE(majmaFrm->isVisible());
+    });
 }
 
 } // namespace

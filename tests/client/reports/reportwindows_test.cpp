@@ -343,10 +343,15 @@ TEST_F(ReportWindows, DoubleClickHandsTheRowToTheHub)
 
 TEST_F(ReportWindows, EscapeAndTheCloseSpotClose)
 {
-    whileOpen(repChangesFrm, [] { mainFrm->Label13Click(); },
-              [] { QTest::keyClick(repChangesFrm, Qt::Key_Escape); });
-    whileOpen(repChangesFrm, [] { mainFrm->Label13Click(); },
-              [] { QTest::mouseClick(repChangesFrm->Label5, Qt::LeftButton); });
+    // Each way closes the window itself, before the helper's own close.
+    whileOpen(repChangesFrm, [] { mainFrm->Label13Click(); }, [] {
+        QTest::keyClick(repChangesFrm, Qt::Key_Escape);
+        EXPECT_FALSE(repChangesFrm->isVisible());
+    });
+    whileOpen(repChangesFrm, [] { mainFrm->Label13Click(); }, [] {
+        QTest::mouseClick(repChangesFrm->Label5, Qt::LeftButton);
+        EXPECT_FALSE(repChangesFrm->isVisible());
+    });
 }
 
 // ---------------------------------------------------------------- the watch list's reports
