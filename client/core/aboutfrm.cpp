@@ -35,6 +35,11 @@ TaboutFrm::TaboutFrm(QWidget *parent)
     // beside it can be used.
     setWindowModality(Qt::WindowModal);
     setFixedSize(1200, 675);
+    // Transparent from the start: switching a native window's background to
+    // transparent after it exists makes the platform create it again on the
+    // next show with a surface its painting no longer matches, and the window
+    // comes up empty. Showing it sets the same state again and changes nothing.
+    qui::SetTransparent(this, true);
 
     Image1 = new TPictureWidget(size(), [](QPainter &p) {
         HelpArtwork::paintAboutPicture(p, qsys::GetBuildInfoAsString());

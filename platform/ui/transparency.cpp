@@ -6,7 +6,7 @@ namespace qui {
 
 void SetTransparent(QWidget *form, bool value)
 {
-    if (!form)
+    if (!form || form->testAttribute(Qt::WA_TranslucentBackground) == value)
         return;
     form->setAttribute(Qt::WA_TranslucentBackground, value);
     form->setAttribute(Qt::WA_NoSystemBackground, value);

@@ -223,6 +223,23 @@ TEST_F(HelpWindows, ClosingAboutLeavesThePictureWindowOpen)
     EXPECT_EQ(imgViewerFrm->size(), QSize(1085, 846));
 }
 
+// The About window's transparent background is in place before its native
+// window exists; switched on at showing time instead, the system window is made
+// again on the next show with a surface the painting does not match, and the
+// window comes up empty from its second showing on.
+TEST_F(HelpWindows, TheAboutWindowIsTransparentBeforeItsFirstShow)
+{
+    TaboutFrm about(mainFrm);
+    EXPECT_FALSE(about.testAttribute(Qt::WA_WState_Created));
+    EXPECT_TRUE(about.testAttribute(Qt::WA_TranslucentBackground));
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    about.close();
+    about.show();
+    EXPECT_TRUE(about.testAttribute(Qt::WA_TranslucentBackground));
+    about.close();
+}
+
 TEST_F(HelpWindows, AboutLinksOpenOnlyWebAddressesFromTheSettings)
 {
     const struct
