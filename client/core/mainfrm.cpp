@@ -14,11 +14,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,11 +115,14 @@ void TmainFrm::createHotSpots()
     Label14 = new QLabel(Panel1);
     Label14->setObjectName(QStringLiteral("Label14"));
     Label14->setText(QStringLiteral("●"));
-    Label14->setGeometry(495, 510, 16, 33);
     Label14->setAlignment(Qt::AlignCenter);
     QFont mark(QStringLiteral("Tahoma"));
     mark.setPixelSize(27);
     Label14->setFont(mark);
+    // The dot keeps its centre over the support hot spot; the label is as
+    // wide as the font draws it, so neither side of the dot is cut off.
+    const int dotWidth = std::max(16, QFontMetrics(mark).boundingRect(Label14->text()).width() + 2);
+    Label14->setGeometry(503 - dotWidth / 2, 510, dotWidth, 33);
     QPalette red = Label14->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label14->setPalette(red);

@@ -16,6 +16,8 @@
 #include "platform/ui/messagebox.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 
 namespace {
@@ -229,8 +232,21 @@ TEST_F(MainWindow, WindowShapeAndKeepAlive)
     EXPECT_THROW(mainFrm->Timer1Timer(), EServerMethodError);
     EXPECT_EQ(echoes(), before + 1);
     EXPECT_EQ(mainFrm->Label14->text(), QStringLiteral("●"));
-    EXPECT_EQ(mainFrm->Label14->geometry(), QRect(495, 510, 16, 33));
     EXPECT_EQ(mainFrm->Label14->font().pixelSize(), 27);
+}
+
+TEST_F(MainWindow, TheReplyMarkIsDrawnWholeOverTheSupportHotSpot)
+{
+    const QLabel *mark = mainFrm->Label14;
+    const QRect place = mark->geometry();
+    // Centred where the form puts it, at its height.
+    EXPECT_EQ(place.top(), 510);
+    EXPECT_EQ(place.height(), 33);
+    EXPECT_LE(std::abs(place.left() + place.width() / 2 - 503), 1);
+    // The label holds the whole dot the font draws: nothing is clipped.
+    const QRect drawn = QFontMetrics(mark->font()).boundingRect(mark->text());
+    EXPECT_GE(mark->contentsRect().width(), drawn.width());
+    EXPECT_GE(mark->contentsRect().height(), drawn.height());
 }
 
 
