@@ -101,12 +101,13 @@ TttmFrm::TttmFrm(QWidget *parent) : QDialog(parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->horizontalHeader()->setSectionsMovable(false);   // the column order is fixed
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    // The header's own minimum follows the widest glyph of the font, wider than these columns.
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(10);
     DBGrid1->setColumnWidth(0, 50);
     DBGrid1->setColumnWidth(1, 50);
     DBGrid1->setColumnWidth(2, 70);
     DBGrid1->verticalHeader()->setDefaultSectionSize(24);
-    DBGrid1->setFixedWidth(50 + 50 + 70 + 2 * DBGrid1->frameWidth() + DBGrid1->verticalHeader()->sizeHint().width()
-                           + DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24);
+    fitGridWidth();
     DBGrid1->setVisible(false);
 
     DBChart1->setBottomAxisTitle(QStringLiteral("سال مالی - به تفکیک فصل "));
@@ -166,6 +167,7 @@ void TttmFrm::FormShow()
                   {{QStringLiteral("namad"), symbol}, {QStringLiteral("ttm"), QString()}});
     }
     m_grid->setDataSet(ds);
+    fitGridWidth();   // the row numbers may have grown a digit
     fillChart();
     Label1->setText(symbol);
     DBChart1->setTitle(QStringLiteral("روند سود آوری شرکت ") + symbol);
@@ -241,6 +243,13 @@ void TttmFrm::Button2Click()
 void TttmFrm::CheckBox1Click()
 {
     Series1->setLabelsVisible(CheckBox1->isChecked());
+}
+
+void TttmFrm::fitGridWidth()
+{
+    DBGrid1->setFixedWidth(DBGrid1->horizontalHeader()->length() + 2 * DBGrid1->frameWidth()
+                           + DBGrid1->verticalHeader()->sizeHint().width()
+                           + DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24);
 }
 
 void TttmFrm::CheckBox2Click()

@@ -83,6 +83,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void fitGridWidth();
     qdata::DataSet *rows() const;
 
     qdata::DataSetModel *m_grid;

@@ -20,7 +20,9 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -150,6 +152,22 @@ protected:
         for (const auto &l : chart->drawnLabels())
             out.append(l.text);
         return out;
+    }
+
+    // Every column and the row numbers fit in the trend's grid: nothing to scroll sideways.
+    static void expectGridFits(TttmFrm *w)
+    {
+        QApplication::processEvents();
+        const QTableView *g = w->DBGrid1;
+        EXPECT_LE(g->horizontalHeader()->length(), g->viewport()->width())
+            << g->columnWidth(0) << ' ' << g->columnWidth(1) << ' ' << g->columnWidth(2);
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GE(g->verticalHeader()->width(), g->verticalHeader()->sizeHint().width());
+        // The columns keep their widths whatever the font's widest glyph.
+        EXPECT_LE(g->horizontalHeader()->minimumSectionSize(), 50);
+        EXPECT_EQ(g->columnWidth(0), 50);
+        EXPECT_EQ(g->columnWidth(1), 50);
+        EXPECT_EQ(g->columnWidth(2), 70);
     }
 
     static QStringList gridColumn(TttmFrm *w, int column)
@@ -282,6 +300,7 @@ TEST_F(ChartWindows, TrendCheckBoxes)
     EXPECT_EQ(w->gridModel()->index(0, 1).data().toString(), QStringLiteral("اول"));
     // The grid lies beside the chart, at the right edge.
     EXPECT_GT(w->DBGrid1->mapTo(w, QPoint(0, 0)).x(), w->DBChart1->mapTo(w, QPoint(0, 0)).x());
+    expectGridFits(w);
     QTest::mouseClick(w->CheckBox2, Qt::LeftButton);
     EXPECT_FALSE(w->DBGrid1->isVisible());
 }
@@ -541,7 +560,12 @@ TEST_F(FromHub, DemoCompanyHasRealCharts)
     ASSERT_FALSE(r.rows.isEmpty());
     const QString symbol = r.rows[0][0].toString();
     int points = 0, bars = 0;
-    clickWhileOpen(symbol, propFrm->Label4, ttmFrm, [&] { points = ttmFrm->Series1->count(); });
+    clickWhileOpen(symbol, propFrm->Label4, ttmFrm, [&] {
+        points = ttmFrm->Series1->count();
+        QTest::mouseClick(ttmFrm->CheckBox2, Qt::LeftButton);
+        ChartWindows::expectGridFits(ttmFrm);   // more rows than nine: two-digit row numbers
+        QTest::mouseClick(ttmFrm->CheckBox2, Qt::LeftButton);
+    });
     clickWhileOpen(symbol, propFrm->Label6, canslimFrm, [&] { bars = canslimFrm->MySeries[1]->count(); });
     EXPECT_GT(points, 4) << symbol.toStdString();
     EXPECT_GE(bars, 2) << symbol.toStdString();
