@@ -299,7 +299,10 @@ void TcompanyInfo3Frm::fillFrom(const qjson::Value &root)
 {
     const auto v = [&root](const char *path) { return root.textAt(QString::fromLatin1(path)); };
     const auto set = [](QLabel *l, const QString &text, const QColor &colour = glance::Black) {
-        l->setText(text);
+        // A line that opens with a Latin term ("EPS: ", "P/E (شرکت): ") would be laid out left to
+        // right and scramble its Persian part and colon; the right-to-left mark keeps it a Persian line.
+        const bool latinFirst = !text.isEmpty() && !text.isRightToLeft() && text.front().isLetter();
+        l->setText(l->layoutDirection() == Qt::RightToLeft && latinFirst ? QChar(0x200F) + text : text);
         setColour(l, colour);
     };
 

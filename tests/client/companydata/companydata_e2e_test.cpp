@@ -225,6 +225,8 @@ TEST_F(CompanyDataWindows, AtAGlanceShowsTheCompanyAsSent)
     Seen seen;
     whenShown(w, [&] {
         struct Case { QLabel *label; QString text; };
+        // Lines that open with a Latin term carry a right-to-left mark, so they read as Persian lines.
+        const QString rlm(QChar(0x200F));
         const Case cases[] = {
             {w->Label28, QStringLiteral("وضعیت: مجاز-محفوظ")},
             {w->Label1, QStringLiteral("تاریخ اطلاعات: 1403/02/01 12:29:59 ")},
@@ -245,17 +247,19 @@ TEST_F(CompanyDataWindows, AtAGlanceShowsTheCompanyAsSent)
             {w->Label16, QStringLiteral("میانگین حجم ماه: 800000")},
             {w->Label17, QStringLiteral("حجم مبنا: 400000")},
             {w->Label18, QStringLiteral("تعداد کل سهام: 3 هزار میلیارد")},
-            {w->Label20, QStringLiteral("EPS: inf")},         // only P/S drops "inf"
-            {w->Label21, QStringLiteral("P/E (شرکت): 7.50")},
-            {w->Label29, QStringLiteral("P/E (گروه): 6.10")},
-            {w->Label36, QStringLiteral("P/S: ")},
+            {w->Label20, rlm + QStringLiteral("EPS: inf")},         // only P/S drops "inf"
+            {w->Label21, rlm + QStringLiteral("P/E (شرکت): 7.50")},
+            {w->Label29, rlm + QStringLiteral("P/E (گروه): 6.10")},
+            {w->Label36, rlm + QStringLiteral("P/S: ")},
             {w->Label27, QStringLiteral("سهام شناور: -")},    // "''"
             {w->Label30, QStringLiteral("سال مالی: 06/31")},
-            {w->Label34, QStringLiteral("NAV: 2000")},
-            {w->Label35, QStringLiteral("P/NAV: %51")},       // 1011 x 100 / 2000 = 50.55
+            {w->Label34, rlm + QStringLiteral("NAV: 2000")},
+            {w->Label35, rlm + QStringLiteral("P/NAV: %51")},       // 1011 x 100 / 2000 = 50.55
         };
         for (const Case &c : cases)
             EXPECT_EQ(c.label->text(), c.text) << c.label->objectName().toStdString();
+        for (QLabel *latinFirst : {w->Label20, w->Label21, w->Label29, w->Label36, w->Label34, w->Label35})
+            EXPECT_TRUE(latinFirst->text().isRightToLeft()) << latinFirst->objectName().toStdString();
         EXPECT_EQ(w->Panel1->text(), QStringLiteral("تست يكم | بورس | صنعت: صنعت آزمون"));
         EXPECT_EQ(w->indus, kIndustry);
         EXPECT_EQ(textColour(w->Label28), QColor(0, 128, 0));    // "مجاز" among other words
@@ -324,7 +328,7 @@ TEST_F(CompanyDataWindows, PriceToNavBands)
         EXPECT_EQ(navShown, c.shown) << c.nav.toStdString();
         EXPECT_EQ(ratioShown, c.shown) << c.nav.toStdString();
         if (c.shown) {
-            EXPECT_EQ(text, c.text) << c.finalPrice << "/" << c.nav.toStdString();
+            EXPECT_EQ(text, c.text.isEmpty() ? c.text : QChar(0x200F) + c.text) << c.finalPrice << "/" << c.nav.toStdString();
         }
         if (c.colour.isValid()) {
             EXPECT_EQ(colour, c.colour) << c.finalPrice << "/" << c.nav.toStdString();
@@ -390,7 +394,7 @@ TEST_F(CompanyDataWindows, AFailedRequestClosesTheWindowAndLeavesNothingOfTheLas
         // Nothing of the company shown before stays on the window.
         EXPECT_EQ(w->Label2->text(), QStringLiteral("آخرین معامله: "));
         EXPECT_EQ(w->Label5->text(), QStringLiteral("قیمت پایانی: "));
-        EXPECT_EQ(w->Label20->text(), QStringLiteral("EPS: "));
+        EXPECT_EQ(w->Label20->text(), QChar(0x200F) + QStringLiteral("EPS: "));
         EXPECT_EQ(gridText(w->StringGrid1, 1, 0), QString());
         EXPECT_EQ(gridText(w->StringGrid3, 1, 1), QString());
 
@@ -432,7 +436,7 @@ TEST_F(CompanyDataWindows, RepliesWithGapsShowThePrefixesAlone)
         EXPECT_EQ(texts, QStringList({QStringLiteral("وضعیت: "), QStringLiteral("تاریخ اطلاعات:  "),
                                       QStringLiteral("آخرین معامله: "), QStringLiteral(" %"), QStringLiteral("قیمت پایانی: "),
                                       QString(), QStringLiteral("بازه مجاز :  - "), QStringLiteral("حجم معاملات: "),
-                                      QStringLiteral("تعداد کل سهام: "), QStringLiteral("EPS: "), QStringLiteral("P/S: "),
+                                      QStringLiteral("تعداد کل سهام: "), QChar(0x200F) + QStringLiteral("EPS: "), QChar(0x200F) + QStringLiteral("P/S: "),
                                       QStringLiteral("سهام شناور: -")}));
         EXPECT_EQ(cells.join(QString()), QString());
         EXPECT_EQ(cells.size(), 9 + 9 + 4 + 4);
@@ -447,7 +451,7 @@ TEST_F(CompanyDataWindows, ATextThatIsNoNumberStopsTheFillThroughTheProgramsHand
     TcompanyInfo3Frm *w = companyInfo3Frm;
     whenShown(w, [] {});
     propFrm->Button200Click();
-    ASSERT_EQ(w->Label20->text(), QStringLiteral("EPS: inf"));
+    ASSERT_EQ(w->Label20->text(), QChar(0x200F) + QStringLiteral("EPS: inf"));
 
     makeCurrent(QStringLiteral("نادرست"));
     QString before;
@@ -465,7 +469,7 @@ TEST_F(CompanyDataWindows, ATextThatIsNoNumberStopsTheFillThroughTheProgramsHand
     EXPECT_EQ(env().messages().last().text, genericErrorText(QStringLiteral("'n/a' is not a valid floating point value")));
     EXPECT_EQ(before, QStringLiteral("دفعات معامله: n/a"));
     EXPECT_EQ(stoppedAt, QStringLiteral("حجم معاملات: "));
-    EXPECT_EQ(after, QStringLiteral("EPS: ")) << "the earlier company's EPS must not stay";
+    EXPECT_EQ(after, QChar(0x200F) + QStringLiteral("EPS: ")) << "the earlier company's EPS must not stay";
     EXPECT_EQ(qui::activeHandle(), nullptr);
 }
 
