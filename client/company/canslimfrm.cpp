@@ -98,17 +98,10 @@ TcanslimFrm::TcanslimFrm(QWidget *parent) : QDialog(parent)
     setMinimumSize(700, 700);
     HeaderPanel = chartframe::header(this, &Label1, &Label5);
     ToolPanel = chartframe::strip(this, 40);
-    auto *tools = new QHBoxLayout(ToolPanel);
-    tools->setContentsMargins(8, 4, 8, 4);
-    CheckBox2 = new QCheckBox(QStringLiteral("نمایش جدول اطلاعات"), ToolPanel);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setChecked(true);
-    CheckBox3 = new QCheckBox(QStringLiteral("نمایش عمودی مقادیر"), ToolPanel);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    QHBoxLayout *tools = chartframe::toolRow(ToolPanel);
+    CheckBox2 = chartframe::stripBox(ToolPanel, "CheckBox2", QStringLiteral("نمایش جدول اطلاعات"), true);
+    CheckBox3 = chartframe::stripBox(ToolPanel, "CheckBox3", QStringLiteral("نمایش عمودی مقادیر"));
     for (QCheckBox *box : {CheckBox2, CheckBox3}) {
-        QPalette p = box->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        box->setPalette(p);
         tools->addWidget(box);
         tools->addSpacing(16);
     }
@@ -119,9 +112,7 @@ TcanslimFrm::TcanslimFrm(QWidget *parent) : QDialog(parent)
     SpinEdit1->setValue(25);
     SpinEdit1->setVisible(false);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
+    Splitter1 = chartframe::splitter(Qt::Horizontal, this, "Splitter1");
     SidePanel = new QFrame(Splitter1);
     SidePanel->setObjectName(QStringLiteral("SidePanel"));
     auto *side = new QVBoxLayout(SidePanel);

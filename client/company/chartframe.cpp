@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
 #include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,7 +38,14 @@ QVBoxLayout *window(QWidget *window)
     return root;
 }
 
-QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool checked)
+QHBoxLayout *toolRow(QFrame *strip, int margin)
+{
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, margin, 8, margin);
+    return row;
+}
+
+QCheckBox *stripBox(QWidget *parent, const char *name, const QString &text, bool checked)
 {
     auto *box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
@@ -42,6 +53,40 @@ QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool
     QPalette p = box->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     box->setPalette(p);
+    return box;
+}
+
+QPushButton *stripButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QSplitter *splitter(Qt::Orientation orientation, QWidget *parent, const char *name)
+{
+    auto *s = new QSplitter(orientation, parent);
+    s->setObjectName(QLatin1String(name));
+    s->setChildrenCollapsible(false);
+    return s;
+}
+
+QTableView *dataGrid(QWidget *parent, const char *name)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->horizontalHeader()->setSectionsMovable(false);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->verticalHeader()->setVisible(false);
+    return grid;
+}
+
+QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool checked)
+{
+    QCheckBox *box = stripBox(parent, name, text, checked);
     QFont f = box->font();
     f.setBold(true);
     box->setFont(f);

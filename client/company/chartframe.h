@@ -1,6 +1,12 @@
 #pragma once
 
+#include <Qt>
+
 class QCheckBox;
+class QHBoxLayout;
+class QPushButton;
+class QSplitter;
+class QTableView;
 class QColor;
 class QImage;
 class QFrame;
@@ -27,8 +33,19 @@ QVBoxLayout *window(QWidget *window);
 QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close);
 // The strip of tools (purple, `height` pixels).
 QFrame *strip(QWidget *parent, int height);
-// A check box for a coloured strip: bold white text.
+// The row that a strip's tools stand in (8 pixels at the ends, `margin`
+// above and below).
+QHBoxLayout *toolRow(QFrame *strip, int margin = 4);
+// A check box for a coloured strip: white text, and bold with whiteBox.
+QCheckBox *stripBox(QWidget *parent, const char *name, const QString &text, bool checked = false);
 QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool checked = false);
+// A strip's button; it never takes Enter from the window.
+QPushButton *stripButton(QWidget *parent, const char *name, const QString &text);
+// A splitter whose panes cannot be collapsed away.
+QSplitter *splitter(Qt::Orientation orientation, QWidget *parent, const char *name);
+// The read-only data grid of a chart window: whole rows selected, the column
+// order fixed, sorting by a click on a title, no row numbers.
+QTableView *dataGrid(QWidget *parent, const char *name);
 // A frame filled with a colour, white text.
 QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name);
 // The product's mark (the rising bars and its name), faint, for the centre of

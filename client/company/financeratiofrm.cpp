@@ -92,25 +92,13 @@ TfinanceRatioFrm::TfinanceRatioFrm(QWidget *parent) : QDialog(parent)
     Panel15->setObjectName(QStringLiteral("Panel15"));
     Panel8 = chartframe::strip(this, 34);
     Panel8->setObjectName(QStringLiteral("Panel8"));
-    auto *bar = new QHBoxLayout(Panel8);
-    bar->setContentsMargins(8, 2, 8, 2);
-    CheckBox2 = new QCheckBox(QStringLiteral("نمایش جدول ها"), Panel8);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setChecked(true);
-    {
-        QPalette p = CheckBox2->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        CheckBox2->setPalette(p);
-    }
+    QHBoxLayout *bar = chartframe::toolRow(Panel8, 2);
+    CheckBox2 = chartframe::stripBox(Panel8, "CheckBox2", QStringLiteral("نمایش جدول ها"), true);
     bar->addWidget(CheckBox2);
     bar->addStretch();
 
-    Splitter2 = new QSplitter(Qt::Vertical, this);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->setChildrenCollapsible(false);
-    Splitter1 = new QSplitter(Qt::Horizontal, Splitter2);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
+    Splitter2 = chartframe::splitter(Qt::Vertical, this, "Splitter2");
+    Splitter1 = chartframe::splitter(Qt::Horizontal, Splitter2, "Splitter1");
 
     Panel16 = new QFrame(Splitter1);
     Panel16->setObjectName(QStringLiteral("Panel16"));

@@ -96,24 +96,11 @@ TforushFrm::TforushFrm(QWidget *parent) : QDialog(parent)
     Label2->setVisible(false);
 
     ToolPanel = chartframe::strip(this, 42);
-    auto *tools = new QHBoxLayout(ToolPanel);
-    tools->setContentsMargins(8, 4, 8, 4);
-    CheckBox2 = new QCheckBox(QStringLiteral("نمایش جدول اطلاعات"), ToolPanel);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox1 = new QCheckBox(QStringLiteral("نمایش مقادیر روی نمودار"), ToolPanel);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    for (QCheckBox *box : {CheckBox2, CheckBox1}) {
-        QPalette p = box->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        box->setPalette(p);
-    }
-    Button1 = new QPushButton(QStringLiteral("ذخیره تصویر"), ToolPanel);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("تنظیمات نمودارها"), ToolPanel);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton *b : {Button1, Button2})
-        b->setAutoDefault(false);
+    QHBoxLayout *tools = chartframe::toolRow(ToolPanel);
+    CheckBox2 = chartframe::stripBox(ToolPanel, "CheckBox2", QStringLiteral("نمایش جدول اطلاعات"));
+    CheckBox1 = chartframe::stripBox(ToolPanel, "CheckBox1", QStringLiteral("نمایش مقادیر روی نمودار"), true);
+    Button1 = chartframe::stripButton(ToolPanel, "Button1", QStringLiteral("ذخیره تصویر"));
+    Button2 = chartframe::stripButton(ToolPanel, "Button2", QStringLiteral("تنظیمات نمودارها"));
     tools->addWidget(CheckBox2);
     tools->addSpacing(16);
     tools->addWidget(CheckBox1);
@@ -121,16 +108,8 @@ TforushFrm::TforushFrm(QWidget *parent) : QDialog(parent)
     tools->addWidget(Button1);
     tools->addWidget(Button2);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    DBGrid1 = new QTableView(Splitter1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->horizontalHeader()->setSectionsMovable(false);   // the column order is fixed
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->verticalHeader()->setVisible(false);
+    Splitter1 = chartframe::splitter(Qt::Horizontal, this, "Splitter1");
+    DBGrid1 = chartframe::dataGrid(Splitter1, "DBGrid1");
     DBGrid1->setMinimumWidth(220);
     PageControl1 = new QTabWidget(Splitter1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -201,16 +201,8 @@ QWidget *TInsIndFrm::buildFlowPage()
     bar->addStretch();
     column->addLayout(bar);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, page);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    DBGrid1 = new QTableView(Splitter1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->horizontalHeader()->setSectionsMovable(false);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->verticalHeader()->setVisible(false);
+    Splitter1 = chartframe::splitter(Qt::Horizontal, page, "Splitter1");
+    DBGrid1 = chartframe::dataGrid(Splitter1, "DBGrid1");
     DBGrid1->setMinimumWidth(200);
     auto *chartPanel = new QWidget(Splitter1);
     auto *chartColumn = new QVBoxLayout(chartPanel);

@@ -54,27 +54,21 @@ TNAVFrm::TNAVFrm(QWidget *parent) : QDialog(parent)
     setMinimumSize(750, 550);
     HeaderPanel = chartframe::header(this, &Label1, &Label5);
     ToolPanel = chartframe::strip(this, 42);
-    auto *tools = new QHBoxLayout(ToolPanel);
-    tools->setContentsMargins(8, 4, 8, 4);
+    QHBoxLayout *tools = chartframe::toolRow(ToolPanel);
     auto *spanLabel = new QLabel(QStringLiteral("بازه نمایش: "), ToolPanel);
     ComboBox3 = new QComboBox(ToolPanel);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
     ComboBox3->addItems({QStringLiteral("یک  هفته"), QStringLiteral("یک ماهه"), QStringLiteral("سه ماهه"),
                          QStringLiteral("شش ماهه"), QStringLiteral("یک ساله")});
     ComboBox3->setCurrentIndex(3);
-    CheckBox5 = new QCheckBox(QStringLiteral("نمایش جدول اطلاعات"), ToolPanel);
-    CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    for (QWidget *w : {static_cast<QWidget *>(spanLabel), static_cast<QWidget *>(CheckBox5)}) {
-        QPalette p = w->palette();
+    {
+        QPalette p = spanLabel->palette();
         p.setColor(QPalette::WindowText, Qt::white);
-        w->setPalette(p);
+        spanLabel->setPalette(p);
     }
-    Button2 = new QPushButton(QStringLiteral("تنظیمات نمودارها"), ToolPanel);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("ذخیره تصویر"), ToolPanel);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    for (QPushButton *b : {Button1, Button2})
-        b->setAutoDefault(false);
+    CheckBox5 = chartframe::stripBox(ToolPanel, "CheckBox5", QStringLiteral("نمایش جدول اطلاعات"));
+    Button2 = chartframe::stripButton(ToolPanel, "Button2", QStringLiteral("تنظیمات نمودارها"));
+    Button1 = chartframe::stripButton(ToolPanel, "Button1", QStringLiteral("ذخیره تصویر"));
     tools->addWidget(spanLabel);
     tools->addWidget(ComboBox3);
     tools->addSpacing(16);
@@ -83,16 +77,8 @@ TNAVFrm::TNAVFrm(QWidget *parent) : QDialog(parent)
     tools->addWidget(Button2);
     tools->addWidget(Button1);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    DBGrid1 = new QTableView(Splitter1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->horizontalHeader()->setSectionsMovable(false);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->verticalHeader()->setVisible(false);
+    Splitter1 = chartframe::splitter(Qt::Horizontal, this, "Splitter1");
+    DBGrid1 = chartframe::dataGrid(Splitter1, "DBGrid1");
     DBGrid1->setMinimumWidth(200);
     DBChart1 = new qchart::Chart(Splitter1);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
