@@ -1,8 +1,8 @@
 // The help guides in the PDF viewer, the About, picture, fonts and notes
 // windows, and their openers.
 #include "clienttestenv.h"
-#include "modalprobe.h"
 #include "testpaths.h"
+#include "whilemodal.h"
 
 #include "client/company/companiesfrm.h"
 #include "client/company/propweb.h"

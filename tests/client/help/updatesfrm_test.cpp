@@ -1,7 +1,7 @@
 // The version window against the real server: its openers, the list newest
 // first, and the start of the updater.
 #include "clienttestenv.h"
-#include "modalprobe.h"
+#include "whilemodal.h"
 
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"

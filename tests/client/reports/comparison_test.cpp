@@ -3,6 +3,7 @@
 // from the live screening table, the colours, the hand-off, and what the
 // screening window and its dataset look like afterwards.
 #include "clienttestenv.h"
+#include "whilemodal.h"
 
 #include "client/company/propfrm.h"
 #include "client/core/dmserver.h"
@@ -116,22 +117,9 @@ protected:
     // show (no wait box, no pending apply), then closes it.
     static void whileOpen(QDialog *window, const std::function<void()> &open, const std::function<void()> &steps)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!window->isVisible() || !window->isModal() || qui::activeHandle())
-                return;
-            if (window == QuarvelFrm && QuarvelFrm->Timer1->isActive())
-                return;
-            poll.stop();
-            ran = true;
-            steps();
-            window->close();
-        });
-        poll.start();
-        open();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(whileModal(window, open, steps, [window] {
+            return settledModal(window) && !(window == QuarvelFrm && QuarvelFrm->Timer1->isActive());
+        }));
         EXPECT_FALSE(window->isVisible());
     }
     // The comparison window shown on its own.

@@ -2,6 +2,7 @@
 // the main window, one company's from the hub, the searches, the links, the
 // agenda, the export read back by openpyxl and xlrd, and what a close leaves.
 #include "clienttestenv.h"
+#include "whilemodal.h"
 
 #include "client/company/majmafrm.h"
 #include "client/company/propfrm.h"
@@ -159,20 +160,7 @@ protected:
     // Runs `steps` while the window is up, opened by `open`, then closes it.
     static void whileOpen(const std::function<void()> &open, const std::function<void()> &steps)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!majmaFrm->isVisible() || !majmaFrm->isModal() || qui::activeHandle())
-                return;
-            poll.stop();
-            ran = true;
-            steps();
-            majmaFrm->close();
-        });
-        poll.start();
-        open();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(whileModal(majmaFrm, open, steps, [] { return settledModal(majmaFrm); }));
         EXPECT_FALSE(majmaFrm->isVisible());
     }
 

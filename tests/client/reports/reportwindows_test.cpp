@@ -2,6 +2,7 @@
 // companies (opened from the main window) and the watch list's report window
 // with the list's report search.
 #include "clienttestenv.h"
+#include "whilemodal.h"
 
 #include "client/company/propfrm.h"
 #include "client/core/dmserver.h"
@@ -133,21 +134,8 @@ protected:
     // then closes it.
     static void whileOpen(QDialog *window, const std::function<void()> &open, const std::function<void()> &steps)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            // Once its show is over: the wait box of the search is gone.
-            if (!window->isVisible() || !window->isModal() || qui::activeHandle())
-                return;
-            poll.stop();
-            ran = true;
-            steps();
-            window->close();
-        });
-        poll.start();
-        open();
-        EXPECT_TRUE(ran);
+        // Once its show is over: the wait box of the search is gone.
+        EXPECT_TRUE(whileModal(window, open, steps, [window] { return settledModal(window); }));
         EXPECT_FALSE(window->isVisible());
     }
 

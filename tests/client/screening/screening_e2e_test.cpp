@@ -2,6 +2,7 @@
 // hot spot, criteria changed, reloaded, rows and marks compared with the
 // database, sorted, and exported in both formats.
 #include "clienttestenv.h"
+#include "whilemodal.h"
 
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
@@ -50,22 +51,11 @@ protected:
     // window's hot spot, then closes it.
     void whileOpen(const std::function<void()> &steps)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(50);
         // The steps run once the show's two applies are done: the wait box is
         // gone and the one-shot timer has fired.
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!QuarvelFrm->isVisible() || qui::activeHandle() || QuarvelFrm->Timer1->isActive() || !ds().Active())
-                return;
-            poll.stop();
-            ran = true;
-            steps();
-            QuarvelFrm->close();
-        });
-        poll.start();
-        mainFrm->Label6Click();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(whileModal(QuarvelFrm, [] { mainFrm->Label6Click(); }, steps, [] {
+            return !qui::activeHandle() && !QuarvelFrm->Timer1->isActive() && ds().Active();
+        }));
         EXPECT_FALSE(QuarvelFrm->isVisible());
     }
 
