@@ -1,17 +1,18 @@
 #include "client/company/comdifffrm.h"
 
-#include "client/company/numberdelegate.h"
 #include "client/company/comdiffgrid.h"
 #include "client/company/comdiffsnapshot.h"
 #include "client/company/companydata.h"
 #include "client/company/companyinfo3frm.h"
-#include "client/company/prophubwindows.h"
+#include "client/company/numberdelegate.h"
 #include "client/company/propfrm.h"
+#include "client/company/prophubwindows.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
 #include "client/screening/companyfilterkeys.h"
 #include "platform/json/jsonvalue.h"
 #include "platform/ui/application.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
@@ -183,6 +184,7 @@ void Tcom_DiffFrm::buildControls()
     AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const QList<int> widths = peers::columnWidths();
+    qui::allowNarrowColumns(AdvStringGrid1->horizontalHeader());
     for (int c = 0; c < widths.size(); ++c)
         AdvStringGrid1->setColumnWidth(c, widths[c]);
     AdvStringGrid1->setItemDelegate(new NumbersLeftToRightDelegate(AdvStringGrid1));

@@ -14,6 +14,7 @@
 #include "common/statements.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/sys/syslanguage.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/indicatorheader.h"
 #include "platform/ui/messagebox.h"
@@ -212,8 +213,7 @@ void TcompaniesFrm::buildGrids()
                               {QStringLiteral("name"), QStringLiteral("نام صنعت"), {}}});
     DBGrid1->setModel(m_industries);
     setUpGrid(DBGrid1);
-    DBGrid1->setColumnWidth(0, 60);
-    DBGrid1->setColumnWidth(1, 365);
+    qui::setColumnWidths(DBGrid1, {60, 365});
     m_industries->attachSelectionModel(DBGrid1->selectionModel());
 
     m_companies->setColumns({{QString(), QStringLiteral("ردیف"), {}},
@@ -224,9 +224,7 @@ void TcompaniesFrm::buildGrids()
     DBGrid2->setModel(m_companies);
     DBGrid2->setItemDelegate(m_companiesDelegate);
     setUpGrid(DBGrid2);
-    const int widths[] = {40, 18, 161, 278, 275};
-    for (int i = 0; i < 5; ++i)
-        DBGrid2->setColumnWidth(i, widths[i]);
+    qui::setColumnWidths(DBGrid2, {40, 18, 161, 278, 275});
     m_companies->attachSelectionModel(DBGrid2->selectionModel());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/data/datasetmodel.h"
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/charts/chartpicture.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/waitbox.h"
@@ -149,9 +150,7 @@ TforushFrm::TforushFrm(QWidget *parent) : QDialog(parent)
                         {QStringLiteral("nerkh_mah"), QStringLiteral("نرخ ماه"), Qt::AlignCenter}});
     DBGrid1->setModel(m_grid);
     DBGrid1->setItemDelegate(new ForushGridDelegate(3, DBGrid1));
-    const int widths[] = {50, 50, 76, 77, 70, 70};
-    for (int i = 0; i < 6; ++i)
-        DBGrid1->setColumnWidth(i, widths[i]);
+    qui::setColumnWidths(DBGrid1, {50, 50, 76, 77, 70, 70});
     DBGrid1->setVisible(false);
 
     connect(Label5, &qui::HotSpot::clicked, this, &QDialog::close);

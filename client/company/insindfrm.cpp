@@ -20,6 +20,7 @@
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/charts/chartpicture.h"
 #include "platform/ui/charts/colors.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/waitbox.h"
@@ -152,10 +153,7 @@ TInsIndFrm::TInsIndFrm(QWidget *parent) : QDialog(parent)
                         {QStringLiteral("calc_haghighi"), QStringLiteral("تغییرات حقیقی"), Qt::AlignCenter},
                         {QStringLiteral("calc_hoghughi"), QStringLiteral("تغییرات حقوقی"), Qt::AlignCenter}});
     DBGrid1->setModel(m_grid);
-    DBGrid1->setColumnWidth(0, 73);
-    DBGrid1->setColumnWidth(1, 95);
-    DBGrid1->setColumnWidth(2, 83);
-    DBGrid1->setColumnWidth(3, 90);
+    qui::setColumnWidths(DBGrid1, {73, 95, 83, 90});
 
     connect(Label5, &qui::HotSpot::clicked, this, &QDialog::close);
     connect(Button1, &QPushButton::clicked, this, &TInsIndFrm::Button1Click);

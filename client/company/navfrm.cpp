@@ -17,6 +17,7 @@
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/charts/chartpicture.h"
 #include "platform/ui/charts/colors.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/waitbox.h"
 
@@ -105,9 +106,7 @@ TNAVFrm::TNAVFrm(QWidget *parent) : QDialog(parent)
                         {QStringLiteral("tclose"), QStringLiteral("قیمت تعدیل شده"), Qt::AlignCenter},
                         {QStringLiteral("nav"), QStringLiteral("ارزش ذاتی سهم"), Qt::AlignCenter}});
     DBGrid1->setModel(m_grid);
-    const int widths[] = {73, 95, 87, 90};
-    for (int i = 0; i < 4; ++i)
-        DBGrid1->setColumnWidth(i, widths[i]);
+    qui::setColumnWidths(DBGrid1, {73, 95, 87, 90});
 
     connect(Label5, &qui::HotSpot::clicked, this, &QDialog::close);
     connect(Button1, &QPushButton::clicked, this, &TNAVFrm::Button1Click);

@@ -13,6 +13,7 @@
 #include "platform/data/datasetmodel.h"
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/charts/colors.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/waitbox.h"
 
@@ -119,9 +120,7 @@ TtseChartFrm::TtseChartFrm(QWidget *parent) : QDialog(parent)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->horizontalHeader()->setSectionsMovable(false);
-    DBGrid1->setColumnWidth(0, 73);
-    DBGrid1->setColumnWidth(1, 98);
-    DBGrid1->setColumnWidth(2, 85);
+    qui::setColumnWidths(DBGrid1, {73, 98, 85});
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->verticalHeader()->setVisible(false);
     PageControl2->setVisible(false);

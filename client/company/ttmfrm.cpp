@@ -2,9 +2,9 @@
 
 #include "client/company/chartframe.h"
 #include "client/company/prophubwindows.h"
+#include "client/core/chainopen.h"
 #include "client/core/chartcoloreditor.h"
 #include "client/core/dm.h"
-#include "client/core/chainopen.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/charts/chartpicture.h"
 #include "platform/ui/charts/colors.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 
@@ -87,7 +88,7 @@ TttmFrm::TttmFrm(QWidget *parent) : QDialog(parent)
     DBGrid1->horizontalHeader()->setSectionsMovable(false);   // the column order is fixed
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     // The header's own minimum follows the widest glyph of the font, wider than these columns.
-    DBGrid1->horizontalHeader()->setMinimumSectionSize(10);
+    qui::allowNarrowColumns(DBGrid1->horizontalHeader());
     DBGrid1->setColumnWidth(0, 50);
     DBGrid1->setColumnWidth(1, 50);
     DBGrid1->setColumnWidth(2, 70);

@@ -17,6 +17,7 @@
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/charts/chartpicture.h"
 #include "platform/ui/charts/colors.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/waitbox.h"
@@ -57,6 +58,7 @@ QTableView *grid(QWidget *parent, const char *name, qdata::DataSetModel *model, 
     view->horizontalHeader()->setSectionsClickable(true);
     view->verticalHeader()->setDefaultSectionSize(22);
     view->verticalHeader()->setVisible(false);
+    qui::allowNarrowColumns(view->horizontalHeader());
     for (int i = 0; i < widths.size(); ++i)
         view->setColumnWidth(i, widths[i]);
     return view;

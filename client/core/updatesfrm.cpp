@@ -9,6 +9,7 @@
 #include "common/statements.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/sys/buildinfo.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/messagebox.h"
 
@@ -109,9 +110,7 @@ void TupdatesFrm::FormShow()
         DBGrid1->setModel(m_model);
         m_model->attachSelectionModel(DBGrid1->selectionModel());
     }
-    const int widths[] = {84, 94, 87, 593};
-    for (int i = 0; i < 4; ++i)
-        DBGrid1->setColumnWidth(i, widths[i]);
+    qui::setColumnWidths(DBGrid1, {84, 94, 87, 593});
 }
 
 QString TupdatesFrm::updaterPath()

@@ -18,6 +18,7 @@
 #include "common/statements.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/sheets/save.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 #include "platform/ui/indicatorheader.h"
 #include "platform/ui/messagebox.h"
@@ -268,6 +269,7 @@ void TmyQuarvelFrm::buildGrid()
     font.setFamily(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     DBGrid1->setFont(font);
+    qui::allowNarrowColumns(DBGrid1->horizontalHeader());
     for (int i = 0; i < ColumnCount; ++i) {
         const int w = columns[i].width;
         DBGrid1->setColumnHidden(i, w < 0);

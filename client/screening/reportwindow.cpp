@@ -1,12 +1,13 @@
 #include "client/screening/reportwindow.h"
 
-#include "client/core/startfrm.h"
 #include "client/core/forms.h"
+#include "client/core/startfrm.h"
 #include "client/screening/companyhandoff.h"
 #include "client/screening/daterange.h"
 #include "client/screening/screeningpanels.h"
 #include "client/screening/tessavarhotbutton.h"
 #include "common/pdate.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
 
 #include <QDateTime>
@@ -203,6 +204,7 @@ void TReportWindow::layoutGrid(QTableWidget *grid, const QStringList &titles, co
     grid->setColumnCount(int(titles.size()));
     grid->setRowCount(rows);
     grid->setHorizontalHeaderLabels(titles);
+    qui::allowNarrowColumns(grid->horizontalHeader());
     for (int c = 0; c < titles.size() && c < widths.size(); ++c)
         grid->setColumnWidth(c, widths.at(c));
 }
