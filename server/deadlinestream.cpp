@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 DeadlineStream::DeadlineStream(int fd, int stopFd, std::string peer, int peerPort, int readTimeoutMs,
                                int writeTimeoutMs)
@@ -148,6 +149,57 @@ bool DeadlineStream::flush()
         }
     }
     m_out.clear();
+    return true;
+}
+
+std::string_view DeadlineStream::pending()
+{
+    if (m_begin == m_end) {
+        const ssize_t n = receive();
+        if (n > 0) {
+            m_begin = 0;
+            m_end = size_t(n);
+        }
+    }
+    return std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+}
+
+void DeadlineStream::consume(size_t n)
+{
+    m_begin += std::min(n, m_end - m_begin);
+}
+
+bool DeadlineStream::send(std::string_view head, std::string_view body)
+{
+    if (!m_out.empty() && !flush())
+        return false;
+    m_wrote = true;
+    iovec parts[2] = {{const_cast<char *>(head.data()), head.size()}, {const_cast<char *>(body.data()), body.size()}};
+    iovec *next = parts;
+    int count = body.empty() ? 1 : 2;
+    while (count > 0) {
+        msghdr msg{};
+        msg.msg_iov = next;
+        msg.msg_iovlen = size_t(count);
+        const ssize_t n = ::sendmsg(m_fd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !is_writable())
+                return false;
+            continue;
+        }
+        size_t sent = size_t(n);
+        while (count > 0 && sent >= next->iov_len) {
+            sent -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char *>(next->iov_base) + sent;
+            next->iov_len -= sent;
+        }
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 // One accepted connection as an httplib stream: buffered reads and writes (a
 // reply leaves in one send where it fits), a read and a write time-out per
@@ -36,6 +37,15 @@ public:
     // Sends what write() collected; false when the client does not take it
     // within the write time-out.
     bool flush();
+
+    // The bytes received and not read yet; when there are none, first takes
+    // what has arrived already, without waiting.
+    std::string_view pending();
+    // Drops the first `n` bytes of pending() (they were read).
+    void consume(size_t n);
+    // Sends `head` and then `body`, in one call where the socket takes them
+    // (after what write() collected); false as flush().
+    bool send(std::string_view head, std::string_view body);
 
     bool is_readable() const override;
     bool is_writable() const override;

@@ -68,6 +68,13 @@ HttpListener::~HttpListener()
         ::close(m_stopFd);
 }
 
+void HttpListener::setQuickPost(std::string pathPrefix, std::string contentType, QuickHandler handler)
+{
+    m_quickPrefix = std::move(pathPrefix);
+    m_quickContentType = std::move(contentType);
+    m_quick = std::move(handler);
+}
+
 bool HttpListener::bindAndListen(const std::string &host, int port, std::string *error)
 {
     addrinfo hints{};
@@ -280,6 +287,18 @@ void HttpListener::serve(const Accepted &conn)
         if (!stream.waitForRequest(m_limits.keepAliveTimeoutMs))
             return;
         stream.startRequest(Clock::now(), m_limits.requestDeadlineMs);
+        QuickPost call;
+        if (m_quick && parseQuickPost(stream.pending(), m_quickPrefix, payload_max_length_, &call)) {
+            const bool close = call.close || left == 1;
+            const QuickReply reply = m_quick(call, conn.peer);
+            // The views of `call` are no longer needed once the handler is done.
+            stream.consume(call.length);
+            const std::string head = quickReplyHead(reply.status, reply.body.size(), m_quickContentType, close,
+                                                    long(keep_alive_timeout_sec_), keep_alive_max_count_);
+            if (!stream.send(head, reply.body) || close)
+                return;
+            continue;
+        }
         bool closed = false;
         t_serving = &stream;
         bool ok = process_request(stream, left == 1, closed, nullptr);

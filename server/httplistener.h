@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/quickpost.h"
+
 #include <httplib.h>
 
 #include <QtGlobal>
@@ -37,6 +39,14 @@ public:
     // (refused at once), 408 for a request whose deadline passed before any of
     // it could be answered.
     using DropObserver = std::function<void(const std::string &peer, int status)>;
+    // A call read by parseQuickPost(), answered without httplib: the status and
+    // the body of its reply. It must not throw.
+    struct QuickReply
+    {
+        int status = 200;
+        std::string body;
+    };
+    using QuickHandler = std::function<QuickReply(const QuickPost &call, const std::string &peer)>;
 
     explicit HttpListener(const Limits &limits);
     ~HttpListener() override;
@@ -45,6 +55,10 @@ public:
     // The JSON of the 503 reply to a connection over the cap.
     void setRefusalBody(const std::string &json) { m_refusalBody = json; }
     void setDropObserver(DropObserver observer) { m_onDrop = std::move(observer); }
+    // Serves the plain POSTs under `pathPrefix` (see QuickPost) with `handler`,
+    // replying with `contentType`, as httplib would have answered them through a
+    // Post() route that calls the same handler; set before start().
+    void setQuickPost(std::string pathPrefix, std::string contentType, QuickHandler handler);
 
     // Binds and listens; false with the reason when the address cannot be used.
     bool bindAndListen(const std::string &host, int port, std::string *error);
@@ -85,6 +99,9 @@ private:
     Limits m_limits;
     std::string m_refusalBody;
     DropObserver m_onDrop;
+    std::string m_quickPrefix;
+    std::string m_quickContentType;
+    QuickHandler m_quick;
     int m_listenFd = -1;
     int m_stopFd = -1;
     std::thread m_acceptThread;

@@ -12,6 +12,7 @@
 namespace {
 
 const char kJson[] = "application/json; charset=utf-8";
+const char kMethodPrefix[] = "/datasnap/rest/TServerMethods1/";
 const char kMethodPath[] = R"(/datasnap/rest/TServerMethods1/([A-Za-z0-9_]+))";
 
 QString peerOf(const httplib::Request &req)
@@ -41,15 +42,25 @@ void MethodServer::configure(HttpListener &server)
     });
 
     server.Post(kMethodPath, [this](const httplib::Request &req, httplib::Response &res) {
-        const auto started = std::chrono::steady_clock::now();
-        const std::string method = req.matches[1];
-        ServerMethods::Context context{peerOf(req), QString::fromStdString(req.get_header_value("Authorization"))};
-        ServerMethods::Outcome outcome = m_methods.call(method, req.body, context);
+        ServerMethods::Outcome outcome = call(req.remote_addr, req.matches[1], req.body, req.get_header_value("Authorization"));
         res.status = outcome.status;
         res.set_content(std::move(outcome.body), kJson);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        m_log.request(context.peer, QString::fromStdString(method).left(64), outcome.statement, outcome.rows, ms,
-                      outcome.status);
+    });
+    // The same calls, when they come as plain requests, without httplib's
+    // parsing (see QuickPost); anything else still reaches the route above.
+    server.setQuickPost(kMethodPrefix, kJson, [this](const QuickPost &post, const std::string &peer) {
+        HttpListener::QuickReply reply;
+        try {
+            ServerMethods::Outcome outcome = call(peer, std::string(post.name), std::string(post.body),
+                                                  std::string(post.authorization));
+            reply.status = outcome.status;
+            reply.body = std::move(outcome.body);
+        } catch (const std::exception &) {
+            // As the exception handler below.
+            reply.status = 500;
+            reply.body = qremote::wire::encodeError("internal error");
+        }
+        return reply;
     });
     const auto probe = [](const httplib::Request &, httplib::Response &res) { res.set_content("", "text/plain"); };
     server.Get("/datasnap/?", probe);
@@ -80,6 +91,18 @@ void MethodServer::configure(HttpListener &server)
         res.status = 500;
         res.set_content(qremote::wire::encodeError("internal error"), kJson);
     });
+}
+
+ServerMethods::Outcome MethodServer::call(const std::string &peer, const std::string &method, const std::string &body,
+                                          const std::string &authorization)
+{
+    const auto started = std::chrono::steady_clock::now();
+    ServerMethods::Context context{QString::fromStdString(peer), QString::fromStdString(authorization)};
+    ServerMethods::Outcome outcome = m_methods.call(method, body, context);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    m_log.request(context.peer, QString::fromStdString(method).left(64), outcome.statement, outcome.rows, ms,
+                  outcome.status);
+    return outcome;
 }
 
 bool MethodServer::start(QString *error)

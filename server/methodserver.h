@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/servermethods.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -9,7 +11,6 @@
 
 class HttpListener;
 class RequestLog;
-class ServerMethods;
 struct ServerSettings;
 
 // The HTTP side of the server methods: one listener per address, each with its
@@ -32,6 +33,9 @@ public:
 
 private:
     void configure(HttpListener &server);
+    // One call of a method, logged.
+    ServerMethods::Outcome call(const std::string &peer, const std::string &method, const std::string &body,
+                                const std::string &authorization);
 
     const ServerSettings &m_settings;
     ServerMethods &m_methods;

@@ -1,5 +1,6 @@
 #include "server/servermethods.h"
 
+#include "server/callparams.h"
 #include "server/datasetstreamer.h"
 #include "server/outboxpolicy.h"
 #include "server/parambinder.h"
@@ -138,12 +139,14 @@ ServerMethods::Outcome ServerMethods::call(const std::string &method, const std:
         c.fail(404, QStringLiteral("unknown method TServerMethods1.%1").arg(QString::fromStdString(method).left(64)));
         return c.out;
     }
-    json request = json::parse(body, nullptr, false);
-    if (request.is_discarded() || !request.is_object() || !request.contains("params")) {
-        c.fail(400, QStringLiteral("the request is not {\"params\": [...]}"));
-        return c.out;
+    if (!quickCallParams(body, &c.params)) {
+        json request = json::parse(body, nullptr, false);
+        if (request.is_discarded() || !request.is_object() || !request.contains("params")) {
+            c.fail(400, QStringLiteral("the request is not {\"params\": [...]}"));
+            return c.out;
+        }
+        c.params = std::move(request["params"]);
     }
-    c.params = std::move(request["params"]);
     try {
         if (method == "isServerUpdated")
             isServerUpdated(c);
