@@ -1,5 +1,6 @@
 #include "dataset.h"
 
+#include "indexorder.h"
 #include "rowsource.h"
 #include "valueconv.h"
 
@@ -93,6 +94,17 @@ bool storedIn(CellKind kind, FieldType type)
     case CellKind::Other: return false;
     }
     return false;
+}
+
+// The value of v when it holds a T, read without calling into QVariant;
+// nullptr when it holds anything else or is null.
+template <typename T>
+const T *heldAs(const QVariant &v)
+{
+    const QVariant::Private &d = v.data_ptr();
+    if (d.is_null || d.type() != QMetaType::fromType<T>())
+        return nullptr;
+    return static_cast<const T *>(v.constData());
 }
 
 QString errorText(const std::exception &e)
@@ -785,6 +797,92 @@ void DataSet::buildOrder()
     } catch (const DataSetError &) {
         cols.clear();
     }
+    buildOrder(cols);
+}
+
+// The keys of one index field over all records, read once: numbers straight
+// from the stored value or the fetched cell, texts as collator keys.
+order::Column DataSet::orderColumn(const SortCol &col) const
+{
+    const Field &f = *m_fieldList[size_t(col.field)];
+    const FieldType type = f.DataType();
+    const int slot = f.m_slot;
+    const size_t n = m_rows.size();
+    order::Column k;
+    k.text = type == FieldType::String;
+    k.descending = col.descending;
+    std::vector<char> null(n, 0);
+    bool anyNull = false;
+    if (k.text) {
+        const QCollator &collator = textCollator(col.caseInsensitive);
+        k.texts.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = slotValue(m_rows[i].get(), slot);
+            if (const QString *s = heldAs<QString>(v)) {
+                k.texts.push_back(collator.sortKey(*s));
+            } else if (v.isNull()) {
+                null[i] = 1;
+                anyNull = true;
+            } else {
+                k.texts.push_back(collator.sortKey(v.toString()));
+            }
+        }
+    } else {
+        const bool real = type == FieldType::Float || type == FieldType::DateTime;
+        const bool boolean = type == FieldType::Boolean;
+        const int cellCol = size_t(slot) < m_cellFrom.size() ? m_cellFrom[size_t(slot)] : -1;
+        k.words.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Rec *rec = m_rows[i].get();
+            if (rec->inCells(slot)) {
+                // A number still in the cells is read there, without a QVariant.
+                if (m_cells.kind(rec->cellRow, cellCol) == CellKind::Null) {
+                    null[i] = 1;
+                    anyNull = true;
+                } else if (real) {
+                    k.words[i] = order::wordOf(m_cells.real(rec->cellRow, cellCol));
+                } else if (boolean) {
+                    k.words[i] = order::wordOf(qint64(m_cells.integer(rec->cellRow, cellCol) != 0 ? 1 : 0));
+                } else {
+                    k.words[i] = order::wordOf(m_cells.integer(rec->cellRow, cellCol));
+                }
+                continue;
+            }
+            const QVariant &v = rec->v.at(slot);
+            if (real) {
+                if (const double *x = heldAs<double>(v)) {
+                    k.words[i] = order::wordOf(*x);
+                    continue;
+                }
+            } else if (boolean) {
+                if (const bool *x = heldAs<bool>(v)) {
+                    k.words[i] = order::wordOf(qint64(*x ? 1 : 0));
+                    continue;
+                }
+            } else if (const qint64 *x = heldAs<qint64>(v)) {
+                k.words[i] = order::wordOf(*x);
+                continue;
+            }
+            // Not the stored form: null, or converted as a QVariant converts it.
+            if (v.isNull()) {
+                null[i] = 1;
+                anyNull = true;
+            } else if (real) {
+                k.words[i] = order::wordOf(v.toDouble());
+            } else if (boolean) {
+                k.words[i] = order::wordOf(qint64(v.toBool() ? 1 : 0));
+            } else {
+                k.words[i] = order::wordOf(v.toLongLong());
+            }
+        }
+    }
+    if (anyNull)
+        k.null = std::move(null);
+    return k;
+}
+
+void DataSet::buildOrder(const std::vector<SortCol> &cols)
+{
     const size_t n = m_rows.size();
     m_order.resize(n);
     if (cols.empty()) {
@@ -793,85 +891,11 @@ void DataSet::buildOrder()
         m_orderValid = true;
         return;
     }
-
-    // Keys are taken once per record and column, then compared by type.
-    struct KeyCol
-    {
-        FieldType type;
-        bool descending;
-        std::vector<char> null;
-        std::vector<qint64> ints;
-        std::vector<double> reals;
-        std::vector<QCollatorSortKey> texts;
-    };
-    std::vector<KeyCol> keys;
+    std::vector<order::Column> keys;
     keys.reserve(cols.size());
-    for (const SortCol &col : cols) {
-        const Field &f = *m_fieldList[size_t(col.field)];
-        KeyCol k{f.DataType(), col.descending, std::vector<char>(n), {}, {}, {}};
-        const QCollator &collator = textCollator(col.caseInsensitive);
-        if (k.type == FieldType::String)
-            k.texts.reserve(n);
-        else if (k.type == FieldType::Float || k.type == FieldType::DateTime)
-            k.reals.resize(n);
-        else
-            k.ints.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const Rec *rec = m_rows[i].get();
-            if (k.type != FieldType::String && rec->inCells(f.m_slot)) {
-                // A number still in the cells is read there, without a QVariant.
-                const int c = m_cellFrom[size_t(f.m_slot)];
-                k.null[i] = m_cells.kind(rec->cellRow, c) == CellKind::Null;
-                if (k.type == FieldType::Float || k.type == FieldType::DateTime)
-                    k.reals[i] = m_cells.real(rec->cellRow, c);
-                else if (k.type == FieldType::Boolean)
-                    k.ints[i] = m_cells.integer(rec->cellRow, c) != 0 ? 1 : 0;
-                else
-                    k.ints[i] = m_cells.integer(rec->cellRow, c);
-                continue;
-            }
-            const QVariant &v = slotValue(rec, f.m_slot);
-            k.null[i] = v.isNull();
-            switch (k.type) {
-            case FieldType::String:
-                k.texts.push_back(collator.sortKey(v.toString()));
-                break;
-            case FieldType::Float:
-            case FieldType::DateTime:
-                k.reals[i] = v.toDouble();
-                break;
-            case FieldType::Boolean:
-                k.ints[i] = v.toBool() ? 1 : 0;
-                break;
-            default:
-                k.ints[i] = v.toLongLong();
-                break;
-            }
-        }
-        keys.push_back(std::move(k));
-    }
-
-    std::vector<int> idx(n);
-    std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&keys](int a, int b) {
-        for (const KeyCol &k : keys) {
-            int c = 0;
-            if (k.null[size_t(a)] || k.null[size_t(b)]) {
-                c = int(k.null[size_t(b)]) - int(k.null[size_t(a)]); // nulls first
-            } else if (k.type == FieldType::String) {
-                c = k.texts[size_t(a)].compare(k.texts[size_t(b)]);
-            } else if (k.type == FieldType::Float || k.type == FieldType::DateTime) {
-                const double x = k.reals[size_t(a)], y = k.reals[size_t(b)];
-                c = x < y ? -1 : (y < x ? 1 : 0);
-            } else {
-                const qint64 x = k.ints[size_t(a)], y = k.ints[size_t(b)];
-                c = x < y ? -1 : (y < x ? 1 : 0);
-            }
-            if (c != 0)
-                return k.descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    for (const SortCol &col : cols)
+        keys.push_back(orderColumn(col));
+    const std::vector<int> idx = order::stableOrder(keys, n);
     for (size_t i = 0; i < n; ++i)
         m_order[i] = m_rows[size_t(idx[i])].get();
     m_orderValid = true;
@@ -886,14 +910,15 @@ void DataSet::SetIndexName(const QString &name)
         return;
     checkBrowseMode();
     const Rec *keep = m_pos >= 0 ? m_view[size_t(m_pos)] : nullptr;
+    std::vector<SortCol> cols;
     try {
-        indexColumns();
+        cols = indexColumns();
     } catch (...) {
         m_indexName = oldName;
         m_indexFieldNames = oldFields;
         throw;
     }
-    buildOrder();
+    buildOrder(cols);
     rebuildView(keep);
     notify(PendReset);
 }
@@ -907,14 +932,15 @@ void DataSet::SetIndexFieldNames(const QString &fields)
         return;
     checkBrowseMode();
     const Rec *keep = m_pos >= 0 ? m_view[size_t(m_pos)] : nullptr;
+    std::vector<SortCol> cols;
     try {
-        indexColumns();
+        cols = indexColumns();
     } catch (...) {
         m_indexName = oldName;
         m_indexFieldNames = oldFields;
         throw;
     }
-    buildOrder();
+    buildOrder(cols);
     rebuildView(keep);
     notify(PendReset);
 }
@@ -977,8 +1003,10 @@ void DataSet::rebuildView(const Rec *keep)
         keyTexts.append(conv::keyText(v));
 
     m_view.clear();
-    m_view.reserve(m_order.size());
-    if (!(restricts && key.isEmpty())) {
+    if (!m_filtered && !restricts) {
+        m_view = m_order;
+    } else if (!(restricts && key.isEmpty())) {
+        m_view.reserve(m_order.size());
         for (Rec *rec : m_order) {
             if (m_filtered && !rec->filterOk)
                 continue;

@@ -19,6 +19,9 @@
 namespace qdata {
 
 class RowSource;
+namespace order {
+struct Column;
+}
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields, Filter };
 
@@ -55,8 +58,9 @@ using FilterRecordEvent = std::function<bool(DataSet &)>;
 // them the fields are the result's columns, replaced at every open, followed by
 // any declared calculated and lookup fields.
 //
-// Strings sort in Persian alphabetical order, numbers by value, nulls first;
-// every sort is stable over the records' arrival order.
+// Strings sort in Persian alphabetical order, numbers by value (-0 equals 0,
+// NaN comes after every number), nulls first; a descending index reverses all
+// of it. Every sort is stable over the records' arrival order.
 //
 // Views follow the signals; while controls are disabled they are held back and
 // sent once when the last EnableControls comes.
@@ -226,6 +230,8 @@ private:
     QList<int> resolveFields(const QString &fields, bool forIndex) const;
     std::vector<SortCol> indexColumns() const;
     void buildOrder();
+    void buildOrder(const std::vector<SortCol> &cols);
+    order::Column orderColumn(const SortCol &col) const;
     void rebuildView(const Rec *keep);
     bool masterKey(QList<QVariant> *key) const;
     QList<int> detailIndexes(int count) const;
