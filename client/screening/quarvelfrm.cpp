@@ -713,18 +713,23 @@ void TQuarvelFrm::refreshGrid()
         return;
     }
     TSqlServerMethod &method = DmServer->TessavarSqlServerMethod;
-    ds->Close();
-    method.SetSqlText(tessavarStatement(condition));
     QList<ParamPair> pairs;
-    for (int n = 1; n <= method.PairCount(); ++n)
-        pairs << method.Pair(n);
-    setTessavarPairs(pairs, condition, thresholds());
-    for (int n = 1; n <= method.PairCount() && n <= pairs.size(); ++n)
-        method.SetPair(n, pairs[n - 1].first, pairs[n - 1].second);
+    {
+        // The grid is told once, when the new rows are in and filtered (also
+        // when the fetch fails and leaves the dataset closed).
+        const qdata::ControlsDisabler still(*ds);
+        ds->Close();
+        method.SetSqlText(tessavarStatement(condition));
+        for (int n = 1; n <= method.PairCount(); ++n)
+            pairs << method.Pair(n);
+        setTessavarPairs(pairs, condition, thresholds());
+        for (int n = 1; n <= method.PairCount() && n <= pairs.size(); ++n)
+            method.SetPair(n, pairs[n - 1].first, pairs[n - 1].second);
 
-    ds->Open();
-    ds->SetFiltered(false);
-    ds->SetFiltered(true);
+        // An open dataset that is filtered already filtered its rows as they came.
+        ds->Open();
+        ds->SetFiltered(true);
+    }
     Label5->setText(QString::number(ds->RecordCount()));
 
     clearTessavarPairNames(pairs);

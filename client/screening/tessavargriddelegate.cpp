@@ -2,6 +2,7 @@
 
 #include "client/screening/tessavarwatchlist.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/ui/cellcache.h"
 #include "platform/ui/tickdelegate.h"
 
 #include <QApplication>
@@ -10,8 +11,28 @@
 TessavarGridDelegate::TessavarGridDelegate(const Layout &layout, std::function<int()> currentRow,
                                            std::function<QString()> namads, QObject *parent)
     : QStyledItemDelegate(parent), m_layout(layout), m_currentRow(std::move(currentRow)), m_namads(std::move(namads)),
-      m_tick(new qui::TickDelegate(this, qdata::DataSetModel::RawValueRole))
+      m_tick(new qui::TickDelegate(this, qdata::DataSetModel::RawValueRole)), m_cells(std::make_unique<qui::CellCache>())
 {
+}
+
+void TessavarGridDelegate::setCellCacheEnabled(bool enabled)
+{
+    m_cells->setEnabled(enabled);
+}
+
+bool TessavarGridDelegate::cellCacheEnabled() const
+{
+    return m_cells->isEnabled();
+}
+
+int TessavarGridDelegate::cachedCells() const
+{
+    return m_cells->count();
+}
+
+quint64 TessavarGridDelegate::cellsDrawn() const
+{
+    return m_cells->drawn();
 }
 
 TessavarGridDelegate::~TessavarGridDelegate() = default;
@@ -60,7 +81,16 @@ void TessavarGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     }
 
     if (look.fieldCell) {
-        m_tick->paint(painter, opt, index);
+        const qui::TickDelegate::Prepared prepared = m_tick->prepare(&opt, index);
+        const auto draw = [&prepared](QPainter *p, const QStyleOptionViewItem &o) {
+            qui::TickDelegate::drawPrepared(p, o, prepared);
+        };
+        if (!qui::TickDelegate::markStaysInside(opt.rect, prepared)) {
+            draw(painter, opt); // a pixmap of the cell would cut the strokes
+            return;
+        }
+        const int variant = (1 + int(prepared.mark)) | int(prepared.strong) << 3 | prepared.metricsHeight << 4;
+        m_cells->paint(painter, option, opt, variant, draw);
         return;
     }
 
@@ -74,7 +104,9 @@ void TessavarGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         opt.palette.setColor(QPalette::HighlightedText, QColor(0xc0, 0x00, 0x00));
         opt.font.setBold(true);
     }
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    m_cells->paint(painter, option, opt, 0, [](QPainter *p, const QStyleOptionViewItem &o) {
+        const QWidget *widget = o.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, p, widget);
+    });
 }

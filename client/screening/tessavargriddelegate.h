@@ -5,8 +5,10 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
 
 namespace qui {
+class CellCache;
 class TickDelegate;
 }
 
@@ -18,6 +20,8 @@ class TickDelegate;
 //   row-number column, and "!" in the watch-list column for a symbol of the
 //   watch list;
 // - the "%" columns on the button-face colour.
+// Each drawn look is kept (qui::CellCache) and copied when a cell shows it
+// again, so a reload of the same market shapes no text anew.
 class TessavarGridDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -52,9 +56,16 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // Off: every cell is drawn directly (for comparisons).
+    void setCellCacheEnabled(bool enabled);
+    bool cellCacheEnabled() const;
+    int cachedCells() const;
+    quint64 cellsDrawn() const; // cells drawn anew, not copied from the cache
+
 private:
     Layout m_layout;
     std::function<int()> m_currentRow;
     std::function<QString()> m_namads;
     qui::TickDelegate *m_tick;
+    std::unique_ptr<qui::CellCache> m_cells;
 };

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 
+#include <charconv>
 #include <cmath>
 
 namespace tessavar {
@@ -35,10 +36,25 @@ struct QuarterTest
     bool passes = false;
 };
 
+// The names of quarter n's values (n from 1 to 4).
+QStringView percentName(int n)
+{
+    static const QString names[] = {QStringLiteral("canslim_percent1"), QStringLiteral("canslim_percent2"),
+                                    QStringLiteral("canslim_percent3"), QStringLiteral("canslim_percent4")};
+    return names[n - 1];
+}
+
+QStringView growthName(int n)
+{
+    static const QString names[] = {QStringLiteral("canslim1"), QStringLiteral("canslim2"), QStringLiteral("canslim3"),
+                                    QStringLiteral("canslim4")};
+    return names[n - 1];
+}
+
 QuarterTest testQuarter(const RowReader &row, int n, int threshold)
 {
     QuarterTest t;
-    const QVariant percent = row(QStringLiteral("canslim_percent%1").arg(n));
+    const QVariant percent = row(percentName(n));
     if (!hasText(percent))
         return t; // an absent percentage fails the quarter without comparing anything
     const std::optional<double> p = numberOf(percent);
@@ -48,7 +64,7 @@ QuarterTest testQuarter(const RowReader &row, int n, int threshold)
     }
     if (*p < threshold)
         return t;
-    const std::optional<double> growth = numberOf(row(QStringLiteral("canslim%1").arg(n)));
+    const std::optional<double> growth = numberOf(row(growthName(n)));
     if (!growth) {
         t.comparable = false;
         return t;
@@ -64,6 +80,40 @@ double shadowOf(const QString &text)
     if (text == QLatin1String("-") || text == QLatin1String("_"))
         return 0;
     return numberOf(text).value_or(0);
+}
+
+// The usual form of the values, "-12.5", read without the general parser,
+// which gives the same double for it (both round correctly); any other form
+// (a sign "+", an exponent, no digit before or after the point) is left to it.
+std::optional<double> plainDecimal(QStringView text)
+{
+    char buf[40];
+    const qsizetype n = text.size();
+    if (n > qsizetype(sizeof(buf)))
+        return std::nullopt;
+    qsizetype i = 0;
+    bool point = false;
+    bool digitBefore = false;
+    bool digitAfter = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            (point ? digitAfter : digitBefore) = true;
+        } else if (c == u'-' && i == 0) {
+        } else if (c == u'.' && !point && digitBefore) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+        buf[i] = char(c);
+    }
+    if (!digitBefore || (point && !digitAfter))
+        return std::nullopt;
+    double d = 0;
+    const auto r = std::from_chars(buf, buf + n, d);
+    if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(d))
+        return std::nullopt;
+    return d;
 }
 
 QString pnavLike(const QVariant &value)
@@ -124,9 +174,17 @@ std::optional<double> numberOf(const QVariant &value)
     default:
         break;
     }
-    const QString text = value.toString().trimmed();
+    QString converted;
+    const QString *whole = static_cast<const QString *>(value.constData());
+    if (value.typeId() != QMetaType::QString) {
+        converted = value.toString();
+        whole = &converted;
+    }
+    const QStringView text = QStringView(*whole).trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    if (const std::optional<double> d = plainDecimal(text))
+        return d;
     bool ok = false;
     const double d = text.toDouble(&ok);
     if (!ok || !std::isfinite(d))

@@ -97,6 +97,21 @@ QString floatText(double d)
 {
     if (d == 0)
         return QStringLiteral("0");
+    // The text of QString::number(d, 'g', 15), printf's "%.15g", written by
+    // std::to_chars without Qt's slow arbitrary-precision path. Only where the
+    // shortest exact digits of d number 15 or fewer: then rounding to 15 digits
+    // cannot meet a tie, which the two round differently (half up, half even).
+    if (std::isfinite(d)) {
+        char shortest[32];
+        const auto s = std::to_chars(shortest, shortest + sizeof(shortest), d, std::chars_format::scientific);
+        int digits = 0;
+        for (const char *p = shortest; s.ec == std::errc() && p < s.ptr && *p != 'e'; ++p)
+            digits += (*p >= '0' && *p <= '9');
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof(buf), d, std::chars_format::general, 15);
+        if (s.ec == std::errc() && digits <= 15 && r.ec == std::errc())
+            return QString::fromLatin1(buf, r.ptr - buf);
+    }
     return QString::number(d, 'g', 15);
 }
 

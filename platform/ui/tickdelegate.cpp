@@ -69,36 +69,64 @@ void TickDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
 
 void TickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    QStyleOptionViewItem opt = option;
+    const Prepared prepared = prepare(&opt, index);
+    drawPrepared(painter, opt, prepared);
+}
+
+TickDelegate::Prepared TickDelegate::prepare(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
     QVariant raw = index.data(m_rawRole);
     if (!raw.isValid() && m_rawRole != Qt::DisplayRole)
         raw = index.data(Qt::DisplayRole);
-    const Mark mark = markFor(raw);
-    if (mark == Mark::Text) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
+    Prepared p;
+    p.mark = markFor(raw);
+    p.metricsHeight = option->fontMetrics.height();
+    // Heavier strokes in the current or selected row, as bold glyphs were.
+    p.strong = option->state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    initStyleOption(option, index);
+    if (p.mark != Mark::Text) {
+        // The cell's background and selection as usual, without its text.
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
     }
+    return p;
+}
 
-    // The cell's background and selection as usual, without its text.
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+QRectF TickDelegate::markBox(const QRectF &cell, const Prepared &prepared, qreal *penWidth)
+{
+    const qreal side = qMin(cell.height() * 0.7, qMax<qreal>(prepared.metricsHeight * 0.8, 6.0));
+    if (penWidth)
+        *penWidth = qMax<qreal>(1.5, side / (prepared.strong ? 5.0 : 7.0));
+    return QRectF(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
+}
+
+bool TickDelegate::markStaysInside(const QRect &cell, const Prepared &prepared)
+{
+    if (prepared.mark == Mark::Text)
+        return true;
+    qreal width = 0;
+    const QRectF box = markBox(cell, prepared, &width);
+    return QRectF(cell).contains(box.adjusted(-width, -width, width, width));
+}
+
+void TickDelegate::drawPrepared(QPainter *painter, const QStyleOptionViewItem &option, const Prepared &prepared)
+{
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
+    if (prepared.mark == Mark::Text)
+        return;
 
-    const QRectF cell = option.rect;
-    const qreal side = qMin(cell.height() * 0.7, qMax<qreal>(option.fontMetrics.height() * 0.8, 6.0));
-    const QRectF box(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
-    // Heavier strokes in the current or selected row, as bold glyphs were.
-    const bool strong = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
-    const qreal width = qMax<qreal>(1.5, side / (strong ? 5.0 : 7.0));
+    qreal width = 0;
+    const QRectF box = markBox(option.rect, prepared, &width);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(mark == Mark::Check ? kCheckColour : kCrossColour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setPen(QPen(prepared.mark == Mark::Check ? kCheckColour : kCrossColour, width, Qt::SolidLine, Qt::RoundCap,
+                         Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(mark == Mark::Check ? checkPath(box) : crossPath(box));
+    painter->drawPath(prepared.mark == Mark::Check ? checkPath(box) : crossPath(box));
     painter->restore();
 }
 

@@ -34,12 +34,30 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // paint() in two steps, for callers that keep drawn cells: the option a
+    // cell is drawn from (the model's roles applied; a check or cross cell has
+    // no text of its own) and its mark, then the drawing from that option
+    // alone. `given` is the option passed in: its font metrics and state size
+    // the strokes.
+    struct Prepared
+    {
+        Mark mark = Mark::Text;
+        int metricsHeight = 0;
+        bool strong = false;
+    };
+    Prepared prepare(QStyleOptionViewItem *option, const QModelIndex &index) const;
+    static void drawPrepared(QPainter *painter, const QStyleOptionViewItem &option, const Prepared &prepared);
+    // Whether the check or cross, strokes included, lies within the cell.
+    static bool markStaysInside(const QRect &cell, const Prepared &prepared);
+
 protected:
     // Keeps a background brush that the caller put into the option (a shaded
     // column) unless the model gives one of its own.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    static QRectF markBox(const QRectF &cell, const Prepared &prepared, qreal *penWidth);
+
     int m_rawRole;
 };
 

@@ -728,6 +728,82 @@ TEST_F(ScreeningWindow, ThePercentColumnsStandOnTheButtonFace)
     frm->hide();
 }
 
+// The grid keeps each drawn cell and copies it when the cell shows the same
+// look again. After every change that could leave a kept cell stale (a value
+// that differs on reload, the font, a column's width, the current row), the
+// grid must show exactly what it shows when every cell is drawn afresh.
+TEST_F(ScreeningWindow, KeptCellsFollowValuesFontWidthsAndTheCurrentRow)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    TessavarGridDelegate *delegate = frm->gridDelegate();
+    QWidget *viewport = frm->DBGrid1->viewport();
+    ASSERT_TRUE(delegate->cellCacheEnabled());
+    auto grabWith = [&](bool cache) {
+        delegate->setCellCacheEnabled(cache);
+        QImage image = viewport->grab().toImage();
+        delegate->setCellCacheEnabled(true);
+        return image;
+    };
+    auto sameAsAfresh = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QImage kept = grabWith(true);
+        const QImage afresh = grabWith(false);
+        EXPECT_EQ(kept, afresh);
+        return kept;
+    };
+
+    // A second drawing of the same cells copies them all but the focused one.
+    const QImage first = sameAsAfresh("first drawing");
+    const quint64 drawn = delegate->cellsDrawn();
+    EXPECT_EQ(grabWith(true), first);
+    EXPECT_LE(delegate->cellsDrawn() - drawn, 1u);
+    EXPECT_GT(delegate->cachedCells(), 0);
+
+    // A reload in which the first shown row's total-sales percentage differs:
+    // its text and its mark change in the same cells.
+    const int row = 1; // not the current row
+    const QString namad = ds().TextAt(row, ds().FieldIndex(u"namad"));
+    const QString before = cell(row, "tadil_diff_calc");
+    const int diffColumn = 15; // tadil_diff in the fixture's columns
+    ds().SetSource([namad] {
+        qdata::ResultSet r = fixtureResult();
+        for (qsizetype i = 0; i < r.rows.size(); ++i) {
+            if (r.rows[i].at(0).toString() == namad)
+                r.rows[i][diffColumn] = QStringLiteral("12.34");
+        }
+        return r;
+    });
+    frm->Button1Click();
+    ASSERT_EQ(ds().TextAt(row, ds().FieldIndex(u"namad")), namad);
+    ASSERT_EQ(cell(row, "tadil_diff_calc"), QStringLiteral("12.34"));
+    ASSERT_NE(before, QStringLiteral("12.34"));
+    ds().SetRecNo(1);
+    QCoreApplication::processEvents();
+    const QImage reloaded = sameAsAfresh("value changed on reload");
+    const QRect changed = frm->DBGrid1->visualRect(frm->gridModel()->index(row, 9));
+    EXPECT_NE(reloaded.copy(changed), first.copy(changed));
+
+    // The font: one zoom step.
+    frm->BitBtn1Click();
+    QCoreApplication::processEvents();
+    const QImage zoomed = sameAsAfresh("font changed");
+    EXPECT_NE(zoomed, reloaded);
+
+    // A column made wider, and one narrower.
+    frm->DBGrid1->setColumnWidth(9, frm->DBGrid1->columnWidth(9) + 25);
+    frm->DBGrid1->setColumnWidth(2, frm->DBGrid1->columnWidth(2) - 20);
+    QCoreApplication::processEvents();
+    EXPECT_NE(sameAsAfresh("columns resized"), zoomed);
+
+    // The current row moves: bold on sky blue leaves one row for another.
+    ds().SetRecNo(3);
+    QCoreApplication::processEvents();
+    sameAsAfresh("current row moved");
+    frm->hide();
+}
+
 // ---------------------------------------------------------------- show, keys, close
 
 TEST_F(ScreeningWindow, ShowingAppliesAndAppliesAgainHalfASecondLater)

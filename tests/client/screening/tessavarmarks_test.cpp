@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <QHash>
 
 #include <functional>
@@ -419,6 +422,38 @@ TEST(Numbers, ReadLatinDigitsWithAPoint)
     for (const auto &c : cases) {
         EXPECT_EQ(tessavar::numberOf(c.in), c.number) << c.in.toString().toStdString();
         EXPECT_EQ(tessavar::integerOf(c.in), c.integer) << c.in.toString().toStdString();
+    }
+}
+
+// The plain decimals are read without Qt's parser: every form must give
+// exactly what Qt's parser gives (the same double, sign of zero included),
+// and what it rejects stays rejected.
+TEST(Numbers, AgreeWithQtsParserBitForBit)
+{
+    auto qtReads = [](const QString &text) -> std::optional<double> {
+        bool ok = false;
+        const double d = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d) || text.trimmed().isEmpty())
+            return std::nullopt;
+        return d;
+    };
+    QStringList texts = {
+        "0", "-0", "00", "0.0", "-0.000", "1", "-1", "12.34", "-12.34", "0.1", "0.3", "29.56", "99.99", "1.",
+        ".5", "-.5", "+5", "+-5", "--5", "5-", "1e3", "1E-3", "1.5e+2", "-", ".", "-.", " 7 ", "\t8\n", "1 2",
+        "0x10", "1,5", "12.3.4", "9007199254740993", "123456789012345678901234567890", "0.1000000000000000055511151231257827",
+        "1.7976931348623157e308", "2.2250738585072011e-308", "4.9e-324", "1e-400", "1e400", "nan", "inf", "-inf",
+        "0000000000000000000000000000000000000012.5", "12.50000000000000000000000000000000000000", "٣", "۱۲.۵",
+        "1\u00a0", "\u20002",
+    };
+    // Two-place decimals as the server sends them, and long ones.
+    for (int i = -2000; i <= 2000; i += 7)
+        texts << QString::number(i / 100.0, 'f', 2) << QString::number(i * 1234.5678901, 'f', 9);
+    for (const QString &t : std::as_const(texts)) {
+        const std::optional<double> ours = tessavar::numberOf(t);
+        const std::optional<double> qt = qtReads(t);
+        ASSERT_EQ(ours.has_value(), qt.has_value()) << t.toStdString();
+        if (ours)
+            EXPECT_EQ(std::memcmp(&*ours, &*qt, sizeof(double)), 0) << t.toStdString();
     }
 }
 
