@@ -100,8 +100,7 @@ ServerMethods::Outcome MethodServer::call(const std::string &peer, const std::st
     ServerMethods::Context context{QString::fromStdString(peer), QString::fromStdString(authorization)};
     ServerMethods::Outcome outcome = m_methods.call(method, body, context);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    m_log.request(context.peer, QString::fromStdString(method).left(64), outcome.statement, outcome.rows, ms,
-                  outcome.status);
+    m_log.request(peer, std::string_view(method).substr(0, 64), outcome.statement, outcome.rows, ms, outcome.status);
     return outcome;
 }
 

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <charconv>
-#include <cstdio>
 #include <ctime>
 
 #include <fcntl.h>
@@ -70,21 +69,33 @@ std::string RequestLog::timeText()
 void RequestLog::request(const QString &peer, const QString &method, const QString &statement, int rows, double ms,
                          int status)
 {
+    request(peer.toStdString(), method.toStdString(), statement, rows, ms, status);
+}
+
+void RequestLog::request(std::string_view peer, std::string_view method, const QString &statement, int rows,
+                         double ms, int status)
+{
     std::string line;
     line.reserve(128);
-    append(line, peer);
+    line.append(peer);
     line.push_back(' ');
-    append(line, method);
+    line.append(method);
     line.push_back(' ');
-    append(line, statement.isEmpty() ? QStringLiteral("-") : statement);
+    if (statement.isEmpty())
+        line.push_back('-');
+    else
+        append(line, statement);
     line.append(" rows=");
     if (rows < 0)
         line.push_back('-');
     else
         appendNumber(line, rows);
+    // As "%.2f" writes it (to_chars with a precision rounds as printf does).
     char msText[32];
-    std::snprintf(msText, sizeof msText, " ms=%.2f status=", ms);
-    line.append(msText);
+    const auto r = std::to_chars(msText, msText + sizeof msText, ms, std::chars_format::fixed, 2);
+    line.append(" ms=");
+    line.append(msText, r.ptr);
+    line.append(" status=");
     appendNumber(line, status);
     write(line);
 }

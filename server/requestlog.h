@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <string_view>
 
 // One line per request, to standard error or a file: time, client address,
 // method, statement name, rows, milliseconds and status. Callers pass names and
@@ -20,6 +21,9 @@ public:
     // Appends to `path`; an empty path keeps standard error.
     bool open(const QString &path, QString *error);
     void request(const QString &peer, const QString &method, const QString &statement, int rows, double ms,
+                 int status);
+    // The same line, from the address and method as the connection has them.
+    void request(std::string_view peer, std::string_view method, const QString &statement, int rows, double ms,
                  int status);
     void note(const QString &text);
 

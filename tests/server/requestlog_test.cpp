@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -58,4 +60,30 @@ TEST(RequestLog, OneWholeLinePerRequestFromManyThreads)
     const QRegularExpression threaded(QStringLiteral("^") + stamp + QStringLiteral("10\\.0\\.\\d\\.\\d+ EchoString - rows=\\d+ ms=0\\.50 status=200$"));
     for (qsizetype i = 2; i < lines.size(); ++i)
         ASSERT_TRUE(threaded.match(lines[i]).hasMatch()) << "line " << i << ": " << lines[i].toStdString();
+}
+
+TEST(RequestLog, MillisecondsAreWrittenAsPrintfRoundsThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.log"));
+    const double values[] = {0, 0.004, 0.005, 0.015, 0.125, 0.375, 1.005, 2.675, 0.994999, 0.995, 9.995, 99.999,
+                             1e-9, 123456.789, 1.0 / 3};
+    {
+        RequestLog log;
+        QString error;
+        ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
+        for (double ms : values)
+            log.request(std::string_view("127.0.0.1"), std::string_view("GetTable"), QStringLiteral("TimeServerList"),
+                        1, ms, 200);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(std::size(values)));
+    for (size_t i = 0; i < std::size(values); ++i) {
+        char expected[128];
+        std::snprintf(expected, sizeof expected, " 127.0.0.1 GetTable TimeServerList rows=1 ms=%.2f status=200", values[i]);
+        EXPECT_TRUE(lines[qsizetype(i)].endsWith(QLatin1String(expected))) << lines[qsizetype(i)].toStdString();
+        EXPECT_EQ(lines[qsizetype(i)].size(), 23 + qsizetype(std::strlen(expected)));
+    }
 }
