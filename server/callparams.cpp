@@ -45,44 +45,46 @@ public:
     {
         out->clear();
         for (;;) {
+            // A run of bytes that stand for themselves: printable ASCII other
+            // than the quote and the backslash, and well-formed UTF-8.
             const char *run = m_p;
-            while (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x20 && static_cast<unsigned char>(*m_p) < 0x80
-                   && *m_p != '"' && *m_p != '\\')
-                ++m_p;
+            while (m_p < m_end) {
+                const unsigned char c = static_cast<unsigned char>(*m_p);
+                if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                    ++m_p;
+                    continue;
+                }
+                if (c < 0x80)
+                    break;
+                const int n = utf8Length();
+                if (n == 0)
+                    return false;
+                m_p += n;
+            }
             out->append(run, size_t(m_p - run));
             if (m_p == m_end)
                 return false;
-            const unsigned char c = static_cast<unsigned char>(*m_p);
+            const char c = *m_p;
             if (c == '"') {
                 ++m_p;
                 return true;
             }
-            if (c == '\\') {
-                if (m_end - m_p < 2)
-                    return false;
-                char e;
-                switch (m_p[1]) {
-                case '"': e = '"'; break;
-                case '\\': e = '\\'; break;
-                case '/': e = '/'; break;
-                case 'b': e = '\b'; break;
-                case 'f': e = '\f'; break;
-                case 'n': e = '\n'; break;
-                case 'r': e = '\r'; break;
-                case 't': e = '\t'; break;
-                default: return false; // \u and anything else: the full parser's
-                }
-                out->push_back(e);
-                m_p += 2;
-                continue;
+            if (c != '\\' || m_end - m_p < 2)
+                return false; // a control character, or a string cut off
+            char e;
+            switch (m_p[1]) {
+            case '"': e = '"'; break;
+            case '\\': e = '\\'; break;
+            case '/': e = '/'; break;
+            case 'b': e = '\b'; break;
+            case 'f': e = '\f'; break;
+            case 'n': e = '\n'; break;
+            case 'r': e = '\r'; break;
+            case 't': e = '\t'; break;
+            default: return false; // \u and anything else: the full parser's
             }
-            if (c < 0x20)
-                return false;
-            const int n = utf8Length();
-            if (n == 0)
-                return false;
-            out->append(m_p, size_t(n));
-            m_p += n;
+            out->push_back(e);
+            m_p += 2;
         }
     }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,16 @@ void appendNumber(std::string &out, long long n)
     out.append(buf, r.ptr);
 }
 
+bool appendsToAFile(int fd)
+{
+    struct stat st{};
+    const int flags = ::fcntl(fd, F_GETFL);
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && (flags & O_APPEND) != 0;
+}
+
 } // namespace
+
+RequestLog::RequestLog() : m_positionless(appendsToAFile(m_fd)) {}
 
 RequestLog::~RequestLog()
 {
@@ -40,6 +50,7 @@ bool RequestLog::open(const QString &path, QString *error)
         return false;
     }
     m_fd = fd;
+    m_positionless = appendsToAFile(fd);
     return true;
 }
 
@@ -113,10 +124,12 @@ void RequestLog::write(std::string &line)
     out.push_back(' ');
     out += line;
     out.push_back('\n');
-    // One write per line: with O_APPEND the line lands whole at the end.
+    // One write per line: with O_APPEND the line lands whole at the end (and
+    // on Linux pwrite() to such a file appends, whatever the offset).
     size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::write(m_fd, out.data() + done, out.size() - done);
+        const ssize_t n = m_positionless ? ::pwrite(m_fd, out.data() + done, out.size() - done, 0)
+                                         : ::write(m_fd, out.data() + done, out.size() - done);
         if (n <= 0)
             break;
         done += size_t(n);

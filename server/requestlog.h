@@ -14,7 +14,7 @@
 class RequestLog
 {
 public:
-    RequestLog() = default;
+    RequestLog();
     ~RequestLog();
     Q_DISABLE_COPY_MOVE(RequestLog)
 
@@ -35,4 +35,8 @@ private:
     void write(std::string &line);
 
     int m_fd = 2;
+    // The descriptor is a regular file opened for appending: lines go out with
+    // pwrite(), which appends there as write() does, without taking the
+    // descriptor's position lock that every thread's write() would queue on.
+    bool m_positionless = false;
 };

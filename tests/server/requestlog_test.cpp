@@ -87,3 +87,31 @@ TEST(RequestLog, MillisecondsAreWrittenAsPrintfRoundsThem)
         EXPECT_EQ(lines[qsizetype(i)].size(), 23 + qsizetype(std::strlen(expected)));
     }
 }
+
+TEST(RequestLog, LinesGoAfterWhatTheFileHeld)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.log"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an earlier line\nand another\n");
+    }
+    for (int run = 0; run < 2; ++run) {
+        RequestLog log;
+        QString error;
+        ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
+        log.note(QStringLiteral("run %1 first").arg(run));
+        log.request(std::string_view("10.0.0.1"), std::string_view("EchoString"), QString(), -1, 0.25, 200);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("an earlier line"));
+    EXPECT_EQ(lines[1], QStringLiteral("and another"));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" run 0 first")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" 10.0.0.1 EchoString - rows=- ms=0.25 status=200")));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral(" run 1 first")));
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral(" 10.0.0.1 EchoString - rows=- ms=0.25 status=200")));
+}
