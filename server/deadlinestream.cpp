@@ -49,7 +49,7 @@ bool DeadlineStream::waitForRequest(int timeoutMs)
     m_deadline = Clock::time_point::max();
     if (m_begin < m_end)
         return true;
-    return waitFor(POLLIN, timeoutMs, true) == Wait::Ready;
+    return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
 }
 
 void DeadlineStream::startRequest(Clock::time_point begun, int deadlineMs)

@@ -14,7 +14,7 @@
 // wait, and a total deadline for the request being read, so
 // that a client sending its headers or body a byte at a time is dropped once the
 // deadline passes. A second descriptor (readable when the server stops) ends
-// every wait for a request.
+// every wait for more of a request.
 class DeadlineStream final : public httplib::Stream
 {
 public:
@@ -22,7 +22,8 @@ public:
     Q_DISABLE_COPY_MOVE(DeadlineStream)
 
     // Waits up to `timeoutMs` for the first byte of the next request; false on
-    // time-out, a closed connection or the server stopping.
+    // time-out or a connection closed. (A server stopping shuts the reading
+    // side of the connections it serves, which ends this wait as well.)
     bool waitForRequest(int timeoutMs);
     using Clock = std::chrono::steady_clock;
 

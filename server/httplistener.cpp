@@ -126,6 +126,8 @@ void HttpListener::shutdown()
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stopping = true;
+        for (int fd : m_serving)
+            ::shutdown(fd, SHUT_RD);
     }
     m_queueReady.notify_all();
     if (m_acceptThread.joinable())
@@ -271,8 +273,13 @@ void HttpListener::workerLoop()
                 return;
             conn = std::move(m_queue.front());
             m_queue.pop_front();
+            m_serving.push_back(conn.fd);
         }
         serve(conn);
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_serving.erase(std::find(m_serving.begin(), m_serving.end(), conn.fd));
+        }
         closeSocket(conn.fd);
         release(conn.peer);
     }

@@ -111,6 +111,9 @@ private:
     std::condition_variable m_queueReady;
     std::deque<Accepted> m_queue;
     bool m_stopping = false;
+    // Connections being served; stopping shuts their reading side, which ends
+    // a wait for the next request without a second descriptor in every wait.
+    std::vector<int> m_serving;
 
     mutable std::mutex m_countMutex;
     std::unordered_map<std::string, int> m_open;

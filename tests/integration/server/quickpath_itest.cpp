@@ -281,3 +281,30 @@ TEST_F(QuickPath, PipelinedAndSplitRequests)
     ASSERT_FALSE(big.replies.empty());
     EXPECT_EQ(big.replies[0].substr(0, 12), "HTTP/1.1 413");
 }
+
+TEST_F(QuickPath, StoppingEndsIdleAndHalfSentConnectionsAtOnce)
+{
+    // Last in this program: it stops the server. One connection idle after a
+    // call, one that never sent anything, one in the middle of its headers.
+    const int afterCall = connectToServer();
+    const int silent = connectToServer();
+    const int halfway = connectToServer();
+    ASSERT_GE(afterCall, 0);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(halfway, 0);
+    std::string pending;
+    ASSERT_TRUE(sendAll(afterCall, call("EchoString", R"({"params":["x"]})")));
+    ASSERT_FALSE(readReply(afterCall, &pending).empty());
+    ASSERT_TRUE(sendAll(halfway, "POST /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\nHost: x\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // all three are being served
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(g_server->stop(), 0); // well within the 15 s an idle connection could wait
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    for (int fd : {afterCall, silent, halfway}) {
+        bool closed = false;
+        readUntilQuiet(fd, 2000, &closed);
+        EXPECT_TRUE(closed);
+        ::close(fd);
+    }
+}
