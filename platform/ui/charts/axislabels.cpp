@@ -1,5 +1,6 @@
 #include "platform/ui/charts/axislabels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qchart {
@@ -25,6 +26,29 @@ QList<int> thinLabels(const QList<double> &positions, const std::function<double
         lastEnd = positions[i] + half;
     }
     return kept;
+}
+
+QString axisLabelFormat(NumberFormat format, double step)
+{
+    int decimals = 0;
+    switch (format) {
+    case NumberFormat::General:
+        return QStringLiteral("%g");
+    case NumberFormat::Thousands:
+        decimals = 0;
+        break;
+    case NumberFormat::UpToTwoDecimals:
+    case NumberFormat::ThousandsDecimals:
+        decimals = 2;
+        break;
+    }
+    if (step > 0 && std::isfinite(step)) {
+        // Steps are 1, 2 or 5 times a power of ten: 0.5 and 0.1 need one
+        // decimal, 0.05 two.
+        const int needed = int(-std::floor(std::log10(step) + 1e-9));
+        decimals = std::clamp(needed, decimals, 6);
+    }
+    return QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f');
 }
 
 double niceStep(double &lo, double &hi, int targetTicks)

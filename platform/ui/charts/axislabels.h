@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ui/charts/numberformat.h"
+
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -19,5 +22,10 @@ QList<int> thinLabels(const QList<double> &positions, const std::function<double
 // A round step for about `targetTicks` intervals over [lo, hi]: 1, 2 or 5
 // times a power of ten. Returns the step and widens lo and hi to multiples of it.
 double niceStep(double &lo, double &hi, int targetTicks);
+
+// The printf format of the value axis' labels: the decimals of `format`, or
+// as many as a step below them needs (a ratio axis stepping by 0.1 shows
+// 1.3, 1.4, ... and not 1, 1, 2, 2), at most six. General keeps "%g".
+QString axisLabelFormat(NumberFormat format, double step);
 
 } // namespace qchart

@@ -32,20 +32,6 @@ constexpr double kHoverRadius = 5;
 const QString kChecked = QStringLiteral("\u2611 ");
 const QString kUnchecked = QStringLiteral("\u2610 ");
 
-QString axisFormat(NumberFormat format)
-{
-    switch (format) {
-    case NumberFormat::Thousands:
-        return QStringLiteral("%.0f");
-    case NumberFormat::UpToTwoDecimals:
-    case NumberFormat::ThousandsDecimals:
-        return QStringLiteral("%.2f");
-    case NumberFormat::General:
-        return QStringLiteral("%g");
-    }
-    return QStringLiteral("%.0f");
-}
-
 } // namespace
 
 struct Chart::QtParts
@@ -59,6 +45,11 @@ struct Chart::QtParts
     ChartPainter *below = nullptr;
     ChartPainter *above = nullptr;
     double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
+    double yStep = 0; // the value axis' step, 0 before the first range
+    int yTicks = 0;
+    // The value span to show (the points and their labels' room), before it is
+    // widened to whole steps.
+    double spanLo = 0, spanHi = 1;
 };
 
 Chart::Chart(QWidget *parent)
@@ -82,7 +73,7 @@ Chart::Chart(QWidget *parent)
     m_qt->x->setTruncateLabels(false);
     m_qt->x->setGridLineVisible(false);
     m_qt->y = new QValueAxis;
-    m_qt->y->setLabelFormat(axisFormat(m_leftFormat));
+    m_qt->y->setLabelFormat(axisLabelFormat(m_leftFormat, 0));
     chart->addAxis(m_qt->x, Qt::AlignBottom);
     chart->addAxis(m_qt->y, Qt::AlignLeft);
 
@@ -106,6 +97,8 @@ Chart::Chart(QWidget *parent)
         updateBottomLabels();
         m_qt->below->geometryChanged();
         m_qt->above->geometryChanged();
+        // After the layout that changed the plot, not inside it.
+        QMetaObject::invokeMethod(this, [this] { fitValueTicks(); }, Qt::QueuedConnection);
     });
 }
 
@@ -160,7 +153,7 @@ void Chart::setLeftAxisVisible(bool visible)
 void Chart::setLeftAxisFormat(NumberFormat format)
 {
     m_leftFormat = format;
-    m_qt->y->setLabelFormat(axisFormat(format));
+    m_qt->y->setLabelFormat(axisLabelFormat(format, m_qt->yStep));
 }
 
 void Chart::setBottomLabelsAngle(int degrees)
@@ -438,14 +431,42 @@ void Chart::updateRanges()
         yMax += span * 0.15;
     if (labelsDown)
         yMin -= span * 0.15;
-    const double step = niceStep(yMin, yMax, 5);
     m_qt->xMin = xMin;
     m_qt->xMax = xMax;
-    m_qt->yMin = yMin;
-    m_qt->yMax = yMax;
     m_qt->x->setRange(xMin, xMax);
-    m_qt->y->setRange(yMin, yMax);
-    m_qt->y->setTickCount(std::clamp(int(std::lround((yMax - yMin) / step)) + 1, 2, 21));
+    m_qt->spanLo = yMin;
+    m_qt->spanHi = yMax;
+    fitValueTicks();
+}
+
+void Chart::fitValueTicks()
+{
+    // About five steps, fewer where the plot is too low for them: Qt Charts
+    // shortens a value label to "..." when the labels stand closer than their
+    // height.
+    const double plotHeight = m_qt->chart->plotArea().height();
+    const double labelHeight = QFontMetricsF(m_qt->y->labelsFont()).height();
+    double lo = 0, hi = 0, step = 0;
+    int ticks = 0;
+    for (int target = 5; target >= 1; --target) {
+        lo = m_qt->spanLo;
+        hi = m_qt->spanHi;
+        step = niceStep(lo, hi, target);
+        ticks = std::clamp(int(std::lround((hi - lo) / step)) + 1, 2, 21);
+        if (plotHeight <= 0 || plotHeight / (ticks - 1) >= 1.5 * labelHeight)
+            break;
+    }
+    if (lo == m_qt->yMin && hi == m_qt->yMax && step == m_qt->yStep && ticks == m_qt->yTicks)
+        return;
+    m_qt->yMin = lo;
+    m_qt->yMax = hi;
+    m_qt->yStep = step;
+    m_qt->yTicks = ticks;
+    // Setting the axis lays the chart out again, which comes back here with
+    // the values already stored.
+    m_qt->y->setRange(lo, hi);
+    m_qt->y->setTickCount(ticks);
+    m_qt->y->setLabelFormat(axisLabelFormat(m_leftFormat, step));
 }
 
 void Chart::updateBottomLabels()

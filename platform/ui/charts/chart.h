@@ -163,6 +163,9 @@ private:
     void scheduleRefresh();
     void rebuildQtSeries(size_t index);
     void updateRanges();
+    // The value axis' range, steps and label decimals for the span and the
+    // plot's height.
+    void fitValueTicks();
     void updateBottomLabels();
     void updateLegend();
     void legendMarkerClicked(QLegendMarker *marker);

@@ -448,6 +448,50 @@ TEST(Chart, BackWallShadeAndCentredPictureUnderTheSeries)
     EXPECT_FALSE(chart->qtChart()->isPlotAreaBackgroundVisible());
 }
 
+TEST(Chart, ValueAxisLabelsAreDistinctTrueAndWhole)
+{
+    // Ratios between 1.42 and 1.65: whole-number labels would read 1, 1, 2, 2;
+    // in a low chart, labels closer than their height come out as "...".
+    const double values[] = {1.42, 1.53, 1.65, 1.54, 1.60, 1.54};
+    for (const int height : {500, 190, 130}) {
+        auto chart = makeChart(380, height);
+        chart->setTitle(QStringLiteral("CR"));
+        LineSeries *line = chart->addLine(QStringLiteral("Series1"), QStringLiteral("CR"), Qt::red);
+        for (int i = 0; i < 6; ++i)
+            line->append(i + 1, values[i], QString::number(1400 + i));
+        line->setLabelsVisible(true);
+        chart->refresh();
+        QApplication::processEvents();
+        (void)chart->picture();
+        auto *axis = qobject_cast<QValueAxis *>(chart->qtChart()->axes(Qt::Vertical).value(0));
+        ASSERT_NE(axis, nullptr);
+        ASSERT_GE(axis->tickCount(), 2);
+        EXPECT_LE(axis->min(), 1.42);
+        EXPECT_GE(axis->max(), 1.65);
+        const double interval = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        QStringList labels;
+        for (int k = 0; k < axis->tickCount(); ++k) {
+            const double tick = axis->min() + k * interval;
+            const QString text = QString::asprintf(axis->labelFormat().toLatin1().constData(), tick);
+            EXPECT_NEAR(text.toDouble(), tick, interval / 10) << height << " " << text.toStdString();
+            EXPECT_FALSE(labels.contains(text)) << height << " " << text.toStdString();
+            labels.append(text);
+        }
+        // Every value label is drawn whole (the point marks show other texts).
+        QStringList drawn;
+        for (QGraphicsItem *item : chart->scene()->items()) {
+            const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible())
+                continue;
+            EXPECT_FALSE(text->toPlainText().contains(QStringLiteral("..."))) << height << " "
+                                                                                << text->toPlainText().toStdString();
+            drawn.append(text->toPlainText());
+        }
+        for (const QString &label : labels)
+            EXPECT_TRUE(drawn.contains(label)) << height << " " << label.toStdString();
+    }
+}
+
 TEST(Chart, DenseDateLabelsAreDroppedWholeNeverShortened)
 {
     // Qt Charts shortens an axis label to "..." when its share of the axis is

@@ -131,4 +131,28 @@ TEST(ChartAxisLabels, NiceSteps)
     }
 }
 
+TEST(ChartAxisLabels, LabelDecimalsFollowTheStep)
+{
+    const struct
+    {
+        NumberFormat format;
+        double step;
+        const char *expected;
+    } cases[] = {
+        {NumberFormat::Thousands, 1000000, "%.0f"},
+        {NumberFormat::Thousands, 1, "%.0f"},
+        {NumberFormat::Thousands, 0.5, "%.1f"},
+        {NumberFormat::Thousands, 0.1, "%.1f"},
+        {NumberFormat::Thousands, 0.05, "%.2f"},
+        {NumberFormat::Thousands, 0.002, "%.3f"},
+        {NumberFormat::Thousands, 1e-12, "%.6f"},      // at most six
+        {NumberFormat::Thousands, 0, "%.0f"},          // no range yet
+        {NumberFormat::UpToTwoDecimals, 0.5, "%.2f"},  // the format has enough
+        {NumberFormat::ThousandsDecimals, 0.001, "%.3f"},
+        {NumberFormat::General, 0.001, "%g"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(axisLabelFormat(c.format, c.step), QLatin1String(c.expected)) << c.step;
+}
+
 } // namespace
