@@ -54,9 +54,8 @@ void TSplashForm::advance(const QString &text)
     ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
     Label1->setText(text);
     if (isVisible()) {
-        // Only the label and the bar change.
-        Label1->repaint();
-        ProgressBar1->repaint();
+        // Only the label and the bar change: both in one paint.
+        repaint(QRegion(Label1->geometry()) | ProgressBar1->geometry());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }

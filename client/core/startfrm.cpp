@@ -73,6 +73,10 @@ TstartFrm::TstartFrm(QWidget *parent)
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
     setAutoFillBackground(false);
+    // Transparent before its native window exists, as the checks want it: the
+    // first paint is then the only one before the sign-in, and the platform
+    // keeps the surface it made for the window.
+    qui::SetTransparent(this, true);
 
     // The fonts guide link, over the picture's "Persian fonts" line.
     Label1->setObjectName(QStringLiteral("Label1"));
