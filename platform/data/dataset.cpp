@@ -96,17 +96,6 @@ bool storedIn(CellKind kind, FieldType type)
     return false;
 }
 
-// The value of v when it holds a T, read without calling into QVariant;
-// nullptr when it holds anything else or is null.
-template <typename T>
-const T *heldAs(const QVariant &v)
-{
-    const QVariant::Private &d = v.data_ptr();
-    if (d.is_null || d.type() != QMetaType::fromType<T>())
-        return nullptr;
-    return static_cast<const T *>(v.constData());
-}
-
 QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
@@ -260,6 +249,16 @@ QVariant DataSet::valueOf(const Rec *rec, const Field &field) const
     if (field.m_slot >= 0)
         return slotValue(rec, field.m_slot);
     return lookupValue(rec, field);
+}
+
+const QVariant *DataSet::storedField(const Field &field) const
+{
+    static const QVariant null;
+    checkActive();
+    if (field.m_slot < 0)
+        return nullptr;
+    const Rec *rec = m_cur;
+    return rec ? &slotValue(rec, field.m_slot) : &null;
 }
 
 QVariant DataSet::readField(const Field &field) const
@@ -818,7 +817,7 @@ order::Column DataSet::orderColumn(const SortCol &col) const
         k.texts.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             const QVariant &v = slotValue(m_rows[i].get(), slot);
-            if (const QString *s = heldAs<QString>(v)) {
+            if (const QString *s = conv::heldAs<QString>(v)) {
                 k.texts.push_back(collator.sortKey(*s));
             } else if (v.isNull()) {
                 null[i] = 1;
@@ -850,16 +849,16 @@ order::Column DataSet::orderColumn(const SortCol &col) const
             }
             const QVariant &v = rec->v.at(slot);
             if (real) {
-                if (const double *x = heldAs<double>(v)) {
+                if (const double *x = conv::heldAs<double>(v)) {
                     k.words[i] = order::wordOf(*x);
                     continue;
                 }
             } else if (boolean) {
-                if (const bool *x = heldAs<bool>(v)) {
+                if (const bool *x = conv::heldAs<bool>(v)) {
                     k.words[i] = order::wordOf(qint64(*x ? 1 : 0));
                     continue;
                 }
-            } else if (const qint64 *x = heldAs<qint64>(v)) {
+            } else if (const qint64 *x = conv::heldAs<qint64>(v)) {
                 k.words[i] = order::wordOf(*x);
                 continue;
             }

@@ -211,6 +211,9 @@ private:
     const QVariant &slotValue(const Rec *rec, int slot) const;
     void setSlot(Rec *rec, int slot, QVariant value);
     QVariant readField(const Field &field) const;
+    // The stored value a field reads in the current record, without a copy;
+    // nullptr for a lookup field, whose value is worked out at each read.
+    const QVariant *storedField(const Field &field) const;
     void writeField(const Field &field, QVariant value);
     QVariant valueOf(const Rec *rec, const Field &field) const;
     QVariant lookupValue(const Rec *rec, const Field &field) const;

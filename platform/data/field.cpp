@@ -17,33 +17,57 @@ QVariant Field::Value() const
     return m_dataSet->readField(*this);
 }
 
+// The reads below take the stored value in place (a lookup field's is worked
+// out), so that reading a field copies no QVariant.
+
 bool Field::IsNull() const
 {
+    if (const QVariant *v = m_dataSet->storedField(*this))
+        return v->isNull();
     return Value().isNull();
 }
 
 QString Field::AsString() const
 {
+    if (const QVariant *v = m_dataSet->storedField(*this)) {
+        if (const QString *s = conv::heldAs<QString>(*v))
+            return *s;
+        return conv::toText(*v, m_def.type);
+    }
     return conv::toText(Value(), m_def.type);
 }
 
 int Field::AsInteger() const
 {
+    if (const QVariant *v = m_dataSet->storedField(*this))
+        return conv::toInt(*v);
     return conv::toInt(Value());
 }
 
 qint64 Field::AsLargeInt() const
 {
+    if (const QVariant *v = m_dataSet->storedField(*this)) {
+        if (const qint64 *x = conv::heldAs<qint64>(*v))
+            return *x;
+        return conv::toLargeInt(*v);
+    }
     return conv::toLargeInt(Value());
 }
 
 double Field::AsFloat() const
 {
+    if (const QVariant *v = m_dataSet->storedField(*this)) {
+        if (const double *x = conv::heldAs<double>(*v))
+            return *x;
+        return conv::toFloat(*v);
+    }
     return conv::toFloat(Value());
 }
 
 bool Field::AsBoolean() const
 {
+    if (const QVariant *v = m_dataSet->storedField(*this))
+        return conv::toBool(*v);
     return conv::toBool(Value());
 }
 

@@ -20,6 +20,17 @@ double toFloat(const QVariant &value);
 bool toBool(const QVariant &value);
 QDateTime toDateTime(const QVariant &value);
 
+// The value of v when it holds a T, read without calling into QVariant;
+// nullptr when it holds anything else or is null.
+template <typename T>
+const T *heldAs(const QVariant &v)
+{
+    const QVariant::Private &d = v.data_ptr();
+    if (d.is_null || d.type() != QMetaType::fromType<T>())
+        return nullptr;
+    return static_cast<const T *>(v.constData());
+}
+
 // The stored form of value in a field of the given type; raises EConvertError
 // when it does not convert. An empty text becomes null in every type but String.
 QVariant toStored(const QVariant &value, FieldType type);
