@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -51,6 +52,26 @@ TEST(ShowModal, EscClosesTheWindow)
     EXPECT_EQ(qui::showModal(&dialog), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(qui::showModal(nullptr), QDialog::Rejected);
+}
+
+TEST(ShowModal, StaysAboveTheWindowItWasOpenedFrom)
+{
+    // Both windows belong to the main window; the editor is opened from the
+    // chart window, which is the active one.
+    QWidget mainWindow;
+    QDialog chartWindow(&mainWindow);
+    QDialog editor(&mainWindow);
+    chartWindow.show();
+    QApplication::setActiveWindow(&chartWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chartWindow));
+
+    QWindow *transientParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        transientParent = editor.windowHandle()->transientParent();
+        editor.reject();
+    });
+    qui::showModal(&editor);
+    EXPECT_EQ(transientParent, chartWindow.windowHandle());
 }
 
 } // namespace
