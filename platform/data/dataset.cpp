@@ -6,6 +6,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QLocale>
 #include <QVarLengthArray>
 
@@ -815,15 +816,38 @@ order::Column DataSet::orderColumn(const SortCol &col) const
     if (k.text) {
         const QCollator &collator = textCollator(col.caseInsensitive);
         k.texts.reserve(n);
+        // Equal texts share one key, so that a field of few values (an
+        // industry, a market) costs a key per value rather than per record; a
+        // field whose first texts are nearly all different stops looking.
+        constexpr qsizetype kProbe = 64, kMostlyDistinct = 48;
+        QHash<QString, qsizetype> seen;
+        bool share = true;
         for (size_t i = 0; i < n; ++i) {
             const QVariant &v = slotValue(m_rows[i].get(), slot);
-            if (const QString *s = conv::heldAs<QString>(v)) {
-                k.texts.push_back(collator.sortKey(*s));
-            } else if (v.isNull()) {
-                null[i] = 1;
-                anyNull = true;
-            } else {
-                k.texts.push_back(collator.sortKey(v.toString()));
+            const QString *s = conv::heldAs<QString>(v);
+            QString converted;
+            if (!s) {
+                if (v.isNull()) {
+                    null[i] = 1;
+                    anyNull = true;
+                    continue;
+                }
+                converted = v.toString();
+                s = &converted;
+            }
+            if (share) {
+                const auto it = seen.constFind(*s);
+                if (it != seen.constEnd()) {
+                    QCollatorSortKey same = k.texts[size_t(*it)]; // shared, not copied
+                    k.texts.push_back(std::move(same));
+                    continue;
+                }
+                seen.insert(*s, qsizetype(k.texts.size()));
+            }
+            k.texts.push_back(collator.sortKey(*s));
+            if (share && qsizetype(k.texts.size()) == kProbe && seen.size() > kMostlyDistinct) {
+                share = false;
+                seen.clear();
             }
         }
     } else {

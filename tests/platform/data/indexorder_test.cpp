@@ -180,6 +180,20 @@ std::vector<Row> drawn(int count)
     return rows;
 }
 
+// Texts all different for longer than the index looks for repeated ones,
+// then repeated: the keys are made per record at first and shared later.
+std::vector<Row> distinctThenRepeated()
+{
+    const QString letters = fa("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیيكAaBb");
+    std::vector<Row> rows;
+    for (int i = 0; i < 200; ++i) {
+        const int k = i < 120 ? i : (i * 7) % 120;
+        QString t = QString(letters.at(k % letters.size())) + letters.at((k / letters.size()) % letters.size());
+        rows.push_back({i + 1, double(k % 5), qint64(k % 3), t, k % 2 == 0});
+    }
+    return rows;
+}
+
 struct OrderCase
 {
     const char *label;
@@ -209,6 +223,7 @@ TEST_P(IndexOrder, MatchesAStableSortByTheRules)
 {
     expectOrder(awkward(), GetParam());
     expectOrder(drawn(400), GetParam());
+    expectOrder(distinctThenRepeated(), GetParam());
 }
 
 const IndexOptions Desc = IndexOption::Descending;
