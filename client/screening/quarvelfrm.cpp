@@ -797,14 +797,12 @@ void TQuarvelFrm::Button1Click()
 void TQuarvelFrm::setCombobox()
 {
     const QSignalBlocker block(ComboBoxEx1);
-    ComboBoxEx1->clear();
-    ComboBoxEx1->addItem(kAllIndustries);
+    QStringList industries = {kAllIndustries};
     qdata::DataSet *ds = screeningDataSet();
     if (ds && ds->Active()) {
         const qdata::ControlsDisabler still(*ds);
         const int field = ds->FieldIndex(u"industry");
         QSet<QString> seen;
-        QStringList industries;
         // Direct reads in the view's order; the first occurrence of each industry stays.
         for (int row = 0; field >= 0 && row < ds->RecordCount(); ++row) {
             const QVariant v = ds->ValueAt(row, field);
@@ -814,6 +812,14 @@ void TQuarvelFrm::setCombobox()
                 industries << industry;
             }
         }
+    }
+    // The same list as shown (a reload of the same market) is left as it is,
+    // so the box is not drawn again for nothing.
+    bool same = ComboBoxEx1->count() == industries.size();
+    for (int i = 0; same && i < industries.size(); ++i)
+        same = ComboBoxEx1->itemText(i) == industries.at(i);
+    if (!same) {
+        ComboBoxEx1->clear();
         ComboBoxEx1->addItems(industries);
     }
     ComboBoxEx1->setCurrentIndex(0);
