@@ -5,9 +5,8 @@
 // list, and the grid drawn once. The bare call is GetTableTessavar1 with the
 // same text and pairs on the same connection, decoded into a result set and
 // nothing more. Figures are medians of N runs of each, taken in turns; the
-// ratio says what the window adds to the call. The call is our own layer, so
-// the ratio is not a goal (bench_remote holds the call's goal against plain
-// Connector/C).
+// ratio says what the window adds to the call, and its goal is 1.5 (the call
+// itself has its goal in bench_remote, against plain Connector/C).
 //
 //   bench_screening [--settings FILE] [--runs N]
 //
