@@ -86,8 +86,14 @@ void Field::SetValue(const QVariant &value)
     m_dataSet->writeField(*this, conv::toStored(value, m_def.type));
 }
 
+// A text written to a text field, or a number to a float field, is already in
+// its stored form: it goes in without the conversion.
 void Field::SetAsString(const QString &value)
 {
+    if (m_def.type == FieldType::String) {
+        m_dataSet->writeField(*this, QVariant(value));
+        return;
+    }
     SetValue(QVariant(value));
 }
 
@@ -103,6 +109,10 @@ void Field::SetAsLargeInt(qint64 value)
 
 void Field::SetAsFloat(double value)
 {
+    if (m_def.type == FieldType::Float || m_def.type == FieldType::DateTime) {
+        m_dataSet->writeField(*this, QVariant(value));
+        return;
+    }
     SetValue(QVariant(value));
 }
 

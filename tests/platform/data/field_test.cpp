@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 using namespace qdata;
@@ -227,6 +228,53 @@ TEST(FieldAccess, WritesNeedEditOrInsert)
         EXPECT_EQ(e.code(), DataError::NotEditing);
     }
     EXPECT_EQ(f->AsString(), QStringLiteral("a"));
+}
+
+} // namespace
+
+namespace {
+
+// The typed setters store what SetValue stores for the same value, in every
+// field type (the text and float setters skip the conversion where the value
+// already has the field's form).
+TEST(FieldTypedWrites, StoreWhatSetValueStores)
+{
+    const std::vector<FieldType> types = {FieldType::String, FieldType::Integer, FieldType::LargeInt,
+                                          FieldType::Float, FieldType::Boolean, FieldType::DateTime};
+    const QStringList texts = {QString(), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("12"),
+                               QStringLiteral("2.5"), QStringLiteral("x"), QString::fromUtf8("کیان")};
+    const std::vector<double> reals = {0.0, -0.0, 1.5, -2.25, 45000.5, std::numeric_limits<double>::infinity()};
+    for (FieldType type : types) {
+        DataSet ds;
+        ds.AddField(FieldDef::data(QStringLiteral("a"), type));
+        ds.AddField(FieldDef::data(QStringLiteral("b"), type));
+        ds.CreateDataSet();
+        Field *a = ds.FieldByName("a");
+        Field *b = ds.FieldByName("b");
+        const auto same = [&](const auto &set, const QVariant &value, const QString &what) {
+            ds.Append();
+            bool raisedA = false, raisedB = false;
+            try {
+                set(a);
+            } catch (const EConvertError &) {
+                raisedA = true;
+            }
+            try {
+                b->SetValue(value);
+            } catch (const EConvertError &) {
+                raisedB = true;
+            }
+            ds.Post();
+            EXPECT_EQ(raisedA, raisedB) << what.toStdString();
+            EXPECT_EQ(a->IsNull(), b->IsNull()) << what.toStdString();
+            EXPECT_EQ(a->Value().typeId(), b->Value().typeId()) << what.toStdString();
+            EXPECT_EQ(a->AsString(), b->AsString()) << what.toStdString();
+        };
+        for (const QString &t : texts)
+            same([&t](Field *f) { f->SetAsString(t); }, QVariant(t), QStringLiteral("text '%1' into type %2").arg(t).arg(int(type)));
+        for (double d : reals)
+            same([d](Field *f) { f->SetAsFloat(d); }, QVariant(d), QStringLiteral("float %1 into type %2").arg(d).arg(int(type)));
+    }
 }
 
 } // namespace
