@@ -814,7 +814,13 @@ void DemoData::Impl::writeCompanies(SqlWriter &w)
             "shenavar, last_month_rep, last_season_rep, last_closing_price, last_closing_price_percent, industry_rate, "
             "pe_position, nav, last_month_upd, last_season_upd");
     Rng r = rng.fork(3);
+    size_t index = 0;
     for (const Company &c : companies) {
+        // A few companies' latest reports reach the system on the data's last
+        // day, so that the latest-reports window has arrivals of today.
+        const bool monthArrivesToday = index % 25 == 7;
+        const bool seasonArrivesToday = index % 25 == 19;
+        ++index;
         w.row();
         w.str(c.namad);
         w.str(c.name);
@@ -843,13 +849,20 @@ void DemoData::Impl::writeCompanies(SqlWriter &w)
         w.str(QString::number(industryRank[size_t(c.industry)]));
         w.str(!std::isfinite(c.lastPe) || c.lastPe <= 0 ? "0" : c.lastPe < 6 ? "1" : c.lastPe < 12 ? "2" : "3");
         w.str(c.hasNav && std::isfinite(c.lastNav) ? intText(c.lastNav) : QString(""));
-        // Arrival times: the publication day at a time between 8:00 and 22:00.
+        // Arrival times: the publication day at a time between 8:00 and 22:00;
+        // an arrival of today comes in the morning, before the data's noon.
+        const auto arrival = [&](qint64 pubDay, bool arrivesToday) {
+            const double hour = r.uniform(8, 22);
+            if (arrivesToday)
+                return qint64(DateTimeToUnix(double(today) + (8 + (hour - 8) * 4 / 14) / 24.0));
+            return qint64(DateTimeToUnix(double(pubDay) + hour / 24.0));
+        };
         if (lm)
-            w.num(qint64(DateTimeToUnix(double(lm->pubDay) + r.uniform(8, 22) / 24.0)));
+            w.num(arrival(lm->pubDay, monthArrivesToday));
         else
             w.null();
         if (lq)
-            w.num(qint64(DateTimeToUnix(double(lq->pubDay) + r.uniform(8, 22) / 24.0)));
+            w.num(arrival(lq->pubDay, seasonArrivesToday));
         else
             w.null();
     }

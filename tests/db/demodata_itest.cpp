@@ -254,6 +254,11 @@ TEST_P(DemoDatabase, ClientStatementsFindRows)
         {"select * from companies\r\nwhere ((last_season_upd>=:upd1) and (last_season_upd<=:upd2)) or "
          "((last_month_upd>=:upd1) and (last_month_upd<=:upd2))",
          {{"upd1", unixNow - 90 * 86400}, {"upd2", unixNow}}, true},
+        // The latest-reports window opens on today's arrivals, of both kinds.
+        {"select * from companies\r\nwhere ((last_month_upd>=:upd1) and (last_month_upd<=:upd2))\r\norder by last_month_upd desc",
+         {{"upd1", unixNow - 86400 + 1}, {"upd2", unixNow - 1}}, true},
+        {"select * from companies\r\nwhere ((last_season_upd>=:upd1) and (last_season_upd<=:upd2))\r\norder by last_season_upd desc",
+         {{"upd1", unixNow - 86400 + 1}, {"upd2", unixNow - 1}}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
