@@ -72,11 +72,7 @@ class ServerLimits : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ServerProcess::Options o;
-        o.database.host = QStringLiteral("127.0.0.1");
-        o.database.port = ServerProcess::freePort(); // nothing listens there
-        o.database.user = QStringLiteral("nobody");
-        o.database.database = QStringLiteral("none");
+        ServerProcess::Options o = ServerProcess::withoutDatabase();
         o.threads = kThreads;
         o.maxConnectionsPerAddress = kCap;
         o.requestDeadlineMs = kDeadlineMs;

@@ -149,11 +149,7 @@ class QuickPath : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ServerProcess::Options o;
-        o.database.host = QStringLiteral("127.0.0.1");
-        o.database.port = ServerProcess::freePort(); // nothing listens there
-        o.database.user = QStringLiteral("nobody");
-        o.database.database = QStringLiteral("none");
+        ServerProcess::Options o = ServerProcess::withoutDatabase();
         o.maxRequestBytes = 4096;
         o.extraIni = QStringLiteral("[server]\nkeep_alive_max_requests=%1\n").arg(kMaxRequests);
         g_server = new ServerProcess(o);

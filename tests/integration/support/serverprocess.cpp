@@ -30,6 +30,16 @@ bool canConnect(const QString &address, int port)
 
 } // namespace
 
+ServerProcess::Options ServerProcess::withoutDatabase()
+{
+    Options o;
+    o.database.host = QStringLiteral("127.0.0.1");
+    o.database.port = freePort();
+    o.database.user = QStringLiteral("nobody");
+    o.database.database = QStringLiteral("none");
+    return o;
+}
+
 ServerProcess::ServerProcess(const Options &options) : m_options(options) {}
 
 ServerProcess::~ServerProcess()

@@ -35,6 +35,10 @@ public:
         QString extraIni;               // more INI lines, appended as they are
     };
 
+    // Options for a server whose database never answers (a free port that
+    // nothing listens on): for tests of the HTTP side alone.
+    static Options withoutDatabase();
+
     explicit ServerProcess(const Options &options);
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;

@@ -24,11 +24,10 @@ inline bool cellForm()
     return on;
 }
 
-inline qdata::ResultSet result(std::initializer_list<qdata::ColumnInfo> columns,
-                               std::initializer_list<QVariantList> rows)
+inline qdata::ResultSet result(const QList<qdata::ColumnInfo> &columns, const QList<QVariantList> &rows)
 {
     qdata::ResultSet rs;
-    rs.columns = QList<qdata::ColumnInfo>(columns);
+    rs.columns = columns;
     if (!cellForm()) {
         for (const QVariantList &r : rows)
             rs.rows.append(r);
@@ -55,6 +54,12 @@ inline qdata::ResultSet result(std::initializer_list<qdata::ColumnInfo> columns,
     }
     rs.rows = b.finish();
     return rs;
+}
+
+inline qdata::ResultSet result(std::initializer_list<qdata::ColumnInfo> columns,
+                               std::initializer_list<QVariantList> rows)
+{
+    return result(QList<qdata::ColumnInfo>(columns), QList<QVariantList>(rows));
 }
 
 // The values of one field over the whole view, in view order; the cursor ends

@@ -49,35 +49,10 @@ struct Row
 // The rows in the result form the tests run with (see datatestutil.h).
 ResultSet table(const std::vector<Row> &rows)
 {
-    ResultSet rs;
-    rs.columns = {col("id", I), col("x", F), col("n", I), col("t"), col("flag", B)};
     QList<QVariantList> list;
     for (const Row &r : rows)
         list.append({r.id, r.x, r.n, r.t, r.flag});
-    if (!cellForm()) {
-        for (const QVariantList &r : std::as_const(list))
-            rs.rows.append(r);
-        return rs;
-    }
-    RowsBuilder b;
-    for (const QVariantList &r : std::as_const(list)) {
-        b.beginRow();
-        for (const QVariant &v : r) {
-            if (v.isNull())
-                b.null();
-            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                b.integer(v.toLongLong());
-            else if (v.typeId() == QMetaType::Double)
-                b.real(v.toDouble());
-            else if (v.typeId() == QMetaType::Bool)
-                b.boolean(v.toBool());
-            else
-                b.text(v.toString().toUtf8());
-        }
-        b.endRow();
-    }
-    rs.rows = b.finish();
-    return rs;
+    return result({col("id", I), col("x", F), col("n", I), col("t"), col("flag", B)}, list);
 }
 
 // -1, 0, 1 for one field; nulls first, NaN after every number.
