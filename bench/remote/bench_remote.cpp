@@ -26,6 +26,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 namespace {
@@ -71,12 +73,21 @@ struct Measure
     QString label;
     qint64 rows = 0;
     double text = 0, prepared = 0, layer = 0, remote = 0;
+    // The remote call's phases (medians): the server's work up to the first
+    // byte of the reply, the rest of the transfer, the client's decode.
+    double server = 0, transfer = 0, decode = 0;
+    qint64 replyBytes = 0;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Freed heap memory stays with this process: what one side frees never
+    // decides whether the next one pays page faults, and plain Connector/C's
+    // result buffers are always warm (its best case).
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     QString dbDir;
     QStringList databases = {QStringLiteral("quarvel")};
@@ -156,6 +167,7 @@ int main(int argc, char **argv)
             m.label = s.label;
             qdata::ResultSet rs;
             long long plainRows = 0;
+            std::vector<double> serverMs, transferMs, decodeMs;
             const std::vector<double> t = bench::inTurns(
                 runs, {[&] { plainRows = plain.text(named); },
                        [&] { plainRows = plain.prepared(named); },
@@ -163,6 +175,11 @@ int main(int argc, char **argv)
                        [&] {
                            rs = s.tessavar ? client.GetTableTessavar1(s.sql, pairs) : client.GetTable(s.sql, pairs);
                            m.rows = rs.rows.size();
+                           const qremote::Connection::CallTimes &times = conn.lastCallTimes();
+                           serverMs.push_back(times.serverMs);
+                           transferMs.push_back(times.transferMs);
+                           decodeMs.push_back(times.decodeMs);
+                           m.replyBytes = times.replyBytes;
                        }});
             if (plainRows != m.rows)
                 return fail(QStringLiteral("%1: plain C read %2 rows, the server sent %3").arg(s.label).arg(plainRows).arg(m.rows));
@@ -170,9 +187,15 @@ int main(int argc, char **argv)
             m.prepared = t[1];
             m.layer = t[2];
             m.remote = t[3];
+            m.server = bench::median(serverMs);
+            m.transfer = bench::median(transferMs);
+            m.decode = bench::median(decodeMs);
             std::printf("%-30s %7lld %9.2f %9.2f %9.2f %9.2f %8.2f %8.2f %8.2f\n", m.label.toUtf8().constData(),
                         (long long)m.rows, m.text, m.prepared, m.layer, m.remote, m.remote / m.text,
                         m.remote / m.prepared, m.layer / m.text);
+            std::printf("%-30s %7s  phases of the remote call: server %.2f ms, transfer %.2f ms, decode %.2f ms "
+                        "(%lld bytes)\n",
+                        "", "", m.server, m.transfer, m.decode, (long long)m.replyBytes);
             if (s.tessavar)
                 screening.push_back(m);
         }

@@ -2,48 +2,6 @@
 
 namespace qdata {
 
-struct Rows::Store
-{
-    struct Cell
-    {
-        union {
-            qint64 integer;
-            double real;
-            quint64 span; // a Text cell: offset into bytes << 32 | length
-        };
-        CellKind kind;
-    };
-
-    std::vector<Cell> cells;       // row after row
-    std::vector<quint32> rowStart; // first cell of each row, and one past the last row
-    std::string bytes;             // the texts of the Text cells
-    std::vector<QVariant> others;  // the values of the Other cells
-
-    qsizetype rows() const { return rowStart.empty() ? 0 : qsizetype(rowStart.size()) - 1; }
-    const Cell *cell(qsizetype r, qsizetype c) const
-    {
-        if (r < 0 || r >= rows() || c < 0)
-            return nullptr;
-        const quint32 at = rowStart[size_t(r)] + quint32(c);
-        return at < rowStart[size_t(r) + 1] ? &cells[at] : nullptr;
-    }
-    QVariant value(const Cell *cell) const
-    {
-        if (!cell)
-            return QVariant();
-        switch (cell->kind) {
-        case CellKind::Null: return QVariant();
-        case CellKind::Text:
-            return QString::fromUtf8(bytes.data() + (cell->span >> 32), qsizetype(cell->span & 0xffffffffu));
-        case CellKind::Integer: return QVariant(cell->integer);
-        case CellKind::Real: return QVariant(cell->real);
-        case CellKind::Bool: return QVariant(cell->integer != 0);
-        case CellKind::Other: return others[size_t(cell->integer)];
-        }
-        return QVariant();
-    }
-};
-
 Rows &Rows::operator=(std::initializer_list<Row> rows)
 {
     m_cells.reset();
@@ -207,53 +165,6 @@ void RowsBuilder::reserve(qsizetype rows, qsizetype cells, qsizetype textBytes)
     m_store->bytes.reserve(size_t(textBytes));
 }
 
-void RowsBuilder::beginRow()
-{
-    if (m_store->rowStart.empty())
-        m_store->rowStart.push_back(0);
-}
-
-void RowsBuilder::null()
-{
-    Rows::Store::Cell c;
-    c.integer = 0;
-    c.kind = CellKind::Null;
-    m_store->cells.push_back(c);
-}
-
-void RowsBuilder::text(const char *utf8, qsizetype size)
-{
-    Rows::Store::Cell c;
-    c.span = (quint64(m_store->bytes.size()) << 32) | quint64(quint32(size));
-    c.kind = CellKind::Text;
-    m_store->bytes.append(utf8, size_t(size));
-    m_store->cells.push_back(c);
-}
-
-void RowsBuilder::integer(qint64 value)
-{
-    Rows::Store::Cell c;
-    c.integer = value;
-    c.kind = CellKind::Integer;
-    m_store->cells.push_back(c);
-}
-
-void RowsBuilder::real(double value)
-{
-    Rows::Store::Cell c;
-    c.real = value;
-    c.kind = CellKind::Real;
-    m_store->cells.push_back(c);
-}
-
-void RowsBuilder::boolean(bool value)
-{
-    Rows::Store::Cell c;
-    c.integer = value ? 1 : 0;
-    c.kind = CellKind::Bool;
-    m_store->cells.push_back(c);
-}
-
 void RowsBuilder::variant(const QVariant &value)
 {
     if (!value.isValid() || value.isNull()) {
@@ -283,13 +194,6 @@ void RowsBuilder::variant(const QVariant &value)
     c.kind = CellKind::Other;
     m_store->others.push_back(value);
     m_store->cells.push_back(c);
-}
-
-void RowsBuilder::endRow()
-{
-    if (m_store->rowStart.empty())
-        m_store->rowStart.push_back(0);
-    m_store->rowStart.push_back(quint32(m_store->cells.size()));
 }
 
 qsizetype RowsBuilder::rowCount() const

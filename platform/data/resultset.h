@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/blockcache.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -127,6 +129,53 @@ private:
     QList<Row> m_list;                    // the list form
 };
 
+// The cells of a result: here so that the builder's appends inline into the
+// data sources' loops.
+struct Rows::Store
+{
+    struct Cell
+    {
+        union {
+            qint64 integer;
+            double real;
+            quint64 span; // a Text cell: offset into bytes << 32 | length
+        };
+        CellKind kind;
+    };
+
+    using Bytes = std::basic_string<char, std::char_traits<char>, blockcache::Allocator<char>>;
+
+    std::vector<Cell, blockcache::Allocator<Cell>> cells;          // row after row
+    std::vector<quint32, blockcache::Allocator<quint32>> rowStart; // first cell of each row, and one past the last row
+    Bytes bytes;                                                   // the texts of the Text cells
+    std::vector<QVariant> others;  // the values of the Other cells
+
+    qsizetype rows() const { return rowStart.empty() ? 0 : qsizetype(rowStart.size()) - 1; }
+    const Cell *cell(qsizetype r, qsizetype c) const
+    {
+        if (r < 0 || r >= rows() || c < 0)
+            return nullptr;
+        const quint32 at = rowStart[size_t(r)] + quint32(c);
+        return at < rowStart[size_t(r) + 1] ? &cells[at] : nullptr;
+    }
+    QVariant value(const Cell *cell) const
+    {
+        if (!cell)
+            return QVariant();
+        switch (cell->kind) {
+        case CellKind::Null: return QVariant();
+        case CellKind::Text:
+            return QString::fromUtf8(bytes.data() + (cell->span >> 32), qsizetype(cell->span & 0xffffffffu));
+        case CellKind::Integer: return QVariant(cell->integer);
+        case CellKind::Real: return QVariant(cell->real);
+        case CellKind::Bool: return QVariant(cell->integer != 0);
+        case CellKind::Other: return others[size_t(cell->integer)];
+        }
+        return QVariant();
+    }
+};
+
+
 // Fills a Rows in the cell form, row by row:
 //   RowsBuilder b; b.reserve(rows, cells, bytes);
 //   for each row: b.beginRow(); b.text(...) / b.integer(...) / ... ; b.endRow();
@@ -140,21 +189,61 @@ public:
     RowsBuilder &operator=(const RowsBuilder &) = delete;
 
     void reserve(qsizetype rows, qsizetype cells, qsizetype textBytes);
-    void beginRow();
-    void null();
-    void text(const char *utf8, qsizetype size);
+    void beginRow()
+    {
+        if (m_store->rowStart.empty())
+            m_store->rowStart.push_back(0);
+    }
+    void null() { push(CellKind::Null, 0); }
+    void text(const char *utf8, qsizetype size)
+    {
+        Rows::Store::Cell c;
+        c.span = (quint64(m_store->bytes.size()) << 32) | quint64(quint32(size));
+        c.kind = CellKind::Text;
+        m_store->bytes.append(utf8, size_t(size));
+        m_store->cells.push_back(c);
+    }
     void text(QByteArrayView utf8) { text(utf8.data(), utf8.size()); }
-    void integer(qint64 value);
-    void real(double value);
-    void boolean(bool value);
+    // A Text cell whose bytes the caller appended to textBuffer() from `offset` on.
+    void textAppended(size_t offset)
+    {
+        Rows::Store::Cell c;
+        c.span = (quint64(offset) << 32) | quint64(quint32(m_store->bytes.size() - offset));
+        c.kind = CellKind::Text;
+        m_store->cells.push_back(c);
+    }
+    Rows::Store::Bytes &textBuffer() { return m_store->bytes; }
+    void integer(qint64 value) { push(CellKind::Integer, value); }
+    void real(double value)
+    {
+        Rows::Store::Cell c;
+        c.real = value;
+        c.kind = CellKind::Real;
+        m_store->cells.push_back(c);
+    }
+    void boolean(bool value) { push(CellKind::Bool, value ? 1 : 0); }
     // Any other value, kept as it is (QString, qint64, double and bool go into
     // their own cells).
     void variant(const QVariant &value);
-    void endRow();
+    void endRow()
+    {
+        if (m_store->rowStart.empty())
+            m_store->rowStart.push_back(0);
+        m_store->rowStart.push_back(quint32(m_store->cells.size()));
+    }
     qsizetype rowCount() const;
+    qsizetype cellCount() const { return qsizetype(m_store->cells.size()); }
     Rows finish();
 
 private:
+    void push(CellKind kind, qint64 value)
+    {
+        Rows::Store::Cell c;
+        c.integer = value;
+        c.kind = kind;
+        m_store->cells.push_back(c);
+    }
+
     std::shared_ptr<Rows::Store> m_store;
 };
 

@@ -34,6 +34,11 @@ public:
         m_rs->columns = columns;
         return true;
     }
+    void expect(qint64 rows, qint64 textBytes) override
+    {
+        if (rows > 0)
+            m_builder.reserve(rows, rows * qint64(m_rs->columns.size()), textBytes);
+    }
     bool row(const Row &row) override
     {
         m_builder.beginRow();

@@ -48,6 +48,9 @@ public:
     virtual ~RowVisitor() = default;
     // Called once before the first row (also for an empty result). Return false to stop.
     virtual bool columns(const QList<qdata::ColumnInfo> &columns) { Q_UNUSED(columns); return true; }
+    // Called once after columns(), before the first row: how many rows follow and
+    // about how many bytes their values take as text (for reserving a buffer).
+    virtual void expect(qint64 rows, qint64 textBytes) { Q_UNUSED(rows); Q_UNUSED(textBytes); }
     // Called per row. Return false to stop fetching (the rest is discarded).
     virtual bool row(const Row &row) = 0;
 };

@@ -315,6 +315,15 @@ bool Statement::fetch(RowVisitor &visitor, Error *error)
     }
     if (!visitor.columns(m_columns))
         return true;
+    {
+        // The longest value of each column, as text (numbers as their longest literal).
+        qint64 rowBytes = 0;
+        const MYSQL_FIELD *fields = m_meta ? mysql_fetch_fields(m_meta) : nullptr;
+        for (unsigned i = 0; fields && i < m_fieldCount; ++i)
+            rowBytes += qint64(m_out[i].kind == Kind::Text || m_out[i].kind == Kind::Decimal ? fields[i].max_length : 24);
+        const qint64 rows = qint64(mysql_stmt_num_rows(m_stmt));
+        visitor.expect(rows, rows * rowBytes);
+    }
     const Row row(this);
     for (;;) {
         const int rc = mysql_stmt_fetch(m_stmt);

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -190,7 +191,18 @@ bool Connection::post(const QString &path, const QByteArray &body, Value *result
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    return d->decoder.decode(d->reply, int(status), result, error);
+    curl_off_t pre = 0, start = 0, total = 0;
+    curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &pre);
+    curl_easy_getinfo(c, CURLINFO_STARTTRANSFER_TIME_T, &start);
+    curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &total);
+    const auto decodeStart = std::chrono::steady_clock::now();
+    const bool decoded = d->decoder.decode(d->reply, int(status), result, error);
+    m_lastCallTimes.serverMs = double(start - pre) / 1000.0;
+    m_lastCallTimes.transferMs = double(total - start) / 1000.0;
+    m_lastCallTimes.decodeMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - decodeStart).count();
+    m_lastCallTimes.replyBytes = qint64(d->reply.size());
+    return decoded;
 }
 
 } // namespace qremote

@@ -64,6 +64,18 @@ public:
     // TCP connections made since the connection was created (persistence check).
     qint64 connectsMade() const { return m_connectsMade; }
 
+    // Where the last successful post() spent its time: from the request sent to
+    // the first byte of the reply (the server's work), the rest of the reply's
+    // transfer, and its decoding; and the reply's size.
+    struct CallTimes
+    {
+        double serverMs = 0;
+        double transferMs = 0;
+        double decodeMs = 0;
+        qint64 replyBytes = 0;
+    };
+    const CallTimes &lastCallTimes() const { return m_lastCallTimes; }
+
 private:
     struct Impl;
     bool perform(Error *error);
@@ -78,6 +90,7 @@ private:
     QString m_userCode;
     bool m_connected = false;
     qint64 m_connectsMade = 0;
+    CallTimes m_lastCallTimes;
 };
 
 } // namespace qremote

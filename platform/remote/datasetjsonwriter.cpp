@@ -71,6 +71,12 @@ void DatasetJsonWriter::numberLiteral(std::string_view literal, double fallback)
         wire::appendNumber(m_out, fallback);
 }
 
+void DatasetJsonWriter::rawNumber(std::string_view jsonNumber)
+{
+    separate();
+    m_out.append(jsonNumber);
+}
+
 void DatasetJsonWriter::boolean(bool value)
 {
     separate();

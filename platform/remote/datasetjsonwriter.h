@@ -32,6 +32,8 @@ public:
     // A number whose exact text is known (a DECIMAL column); written as it stands
     // when it is a JSON number, else as `fallback`.
     void numberLiteral(std::string_view literal, double fallback);
+    // A number whose text the caller checked with wire::isJsonNumber().
+    void rawNumber(std::string_view jsonNumber);
     void boolean(bool value);
     void endRow();
     void end();

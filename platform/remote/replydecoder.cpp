@@ -1,5 +1,7 @@
 #include "platform/remote/replydecoder.h"
 
+#include "platform/remote/datasetreader.h"
+
 #include <simdjson.h>
 
 namespace qremote {
@@ -196,6 +198,22 @@ ReplyDecoder::ReplyDecoder() : d(std::make_unique<Impl>()) {}
 ReplyDecoder::~ReplyDecoder() = default;
 
 bool ReplyDecoder::decode(std::string &body, int status, Value *result, Error *error)
+{
+    // A dataset, the bulk of the traffic, is read in one pass into its cells.
+    if (status >= 200 && status < 300) {
+        qdata::ResultSet ds;
+        if (readDatasetReply(body, &ds)) {
+            if (result)
+                *result = Value(std::move(ds));
+            if (error)
+                error->clear();
+            return true;
+        }
+    }
+    return decodeGeneral(body, status, result, error);
+}
+
+bool ReplyDecoder::decodeGeneral(std::string &body, int status, Value *result, Error *error)
 {
     const size_t len = body.size();
     body.reserve(len + simdjson::SIMDJSON_PADDING);

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-// Reads the reply of a server method (see wire.h) with simdjson: datasets are the
-// hot path of the client. One decoder keeps its parser buffers between replies;
+// Reads the reply of a server method (see wire.h): a dataset, the hot path of the
+// client, in one pass straight into its cells (datasetreader.h), anything else
+// with simdjson. One decoder keeps its parser buffers between replies;
 // it is not thread-safe, so each connection owns one.
 namespace qremote {
 
@@ -24,6 +25,10 @@ public:
     // {"result": ...}; any other status gives a Server error with the reply's
     // "error" text (or the status when there is none).
     bool decode(std::string &body, int httpStatus, Value *result, Error *error);
+    // The same with simdjson's document alone, without the one-pass dataset
+    // reader: the reader of every other reply and of any dataset that reader
+    // declines (tests compare the two).
+    bool decodeGeneral(std::string &body, int httpStatus, Value *result, Error *error);
 
 private:
     struct Impl;

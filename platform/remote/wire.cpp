@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace qremote::wire {
 
@@ -62,32 +63,51 @@ void appendEscape(std::string &out, unsigned char c)
 
 void appendString(std::string &out, std::string_view s)
 {
-    // Nearly every text is valid UTF-8 (checked in bulk), so only the bytes
+    const char *p = s.data();
+    const size_t n = s.size();
+    // Most texts of a dataset are short and plain ASCII: they go out as they are.
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80)
+            break;
+        ++i;
+    }
+    if (i == n) {
+        const size_t at = out.size();
+        out.resize(at + n + 2);
+        char *w = out.data() + at;
+        w[0] = '"';
+        std::memcpy(w + 1, p, n);
+        w[n + 1] = '"';
+        return;
+    }
+    // A long text with other bytes is checked in bulk, so that only the bytes
     // that JSON escapes need a look.
-    if (simdjson::validate_utf8(s.data(), s.size())) {
+    if (n - i >= 64 && simdjson::validate_utf8(p + i, n - i)) {
         out.push_back('"');
         size_t run = 0;
-        for (size_t i = 0; i < s.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
+        for (; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
             if (c >= 0x20 && c != '"' && c != '\\')
                 continue;
-            out.append(s.data() + run, i - run);
+            out.append(p + run, i - run);
             appendEscape(out, c);
             run = i + 1;
         }
-        out.append(s.data() + run, s.size() - run);
+        out.append(p + run, n - run);
         out.push_back('"');
         return;
     }
+    // Otherwise one pass checks each sequence and escapes as it goes.
     out.push_back('"');
     size_t runStart = 0;
     const auto flush = [&](size_t end) {
         if (end > runStart)
-            out.append(s.data() + runStart, end - runStart);
+            out.append(p + runStart, end - runStart);
     };
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
         if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
             ++i;
             continue;

@@ -50,6 +50,22 @@ TEST(WireString, EscapesWhatJsonRequires)
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // encoded surrogate
         {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                                  // overlong form
     };
+    // Long texts take the bulk check: valid ones keep their bytes, invalid ones
+    // still lose only the bad bytes.
+    const std::string persian = "\xD9\x86\xD9\x85\xD8\xA7\xD8\xAF";
+    const std::string longValid = std::string(40, 'a') + persian + persian + persian + persian + "\"" + persian;
+    const std::string longInvalid = std::string(70, 'b') + persian + "\xFF" + std::string(10, 'c') + "\n";
+    const Case longCases[] = {
+        {longValid, "\"" + std::string(40, 'a') + persian + persian + persian + persian + "\\\"" + persian + "\""},
+        {longInvalid, "\"" + std::string(70, 'b') + persian + "\xEF\xBF\xBD" + std::string(10, 'c') + "\\n\""},
+        {std::string(100, 'z'), "\"" + std::string(100, 'z') + "\""},
+        {"", "\"\""},
+    };
+    for (const Case &c : longCases) {
+        std::string out = "[";
+        qremote::wire::appendString(out, c.in);
+        EXPECT_EQ(out, "[" + c.out) << "input: " << c.in;
+    }
     for (const Case &c : cases) {
         std::string out;
         qremote::wire::appendString(out, c.in);

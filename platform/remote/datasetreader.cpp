@@ -1,0 +1,482 @@
+#include "platform/remote/datasetreader.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace qremote {
+
+namespace {
+
+using qdata::FieldType;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where a number may end: white space or a structural character.
+bool endsValue(char c)
+{
+    return c == ',' || c == ']' || c == '}' || c == ':' || c == '[' || c == '{' || isSpace(c);
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+template<class Out>
+void appendUtf8(Out &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (cp >> 18)));
+        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+class Reader
+{
+public:
+    Reader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+    bool reply(qdata::ResultSet *out)
+    {
+        if (!token('{') || !key("result") || !token('{') || !key("fields") || !fields(out) || !token(',')
+            || !key("rows") || !rows(out) || !token('}') || !token('}'))
+            return false;
+        space();
+        return m_p == m_end;
+    }
+
+private:
+    void space()
+    {
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+
+    // The next character after white space is `c`; steps over it.
+    bool token(char c)
+    {
+        space();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    // A member name that is exactly `name` (no escapes), and its colon.
+    bool key(const char *name)
+    {
+        space();
+        const size_t n = std::strlen(name);
+        if (size_t(m_end - m_p) < n + 2 || m_p[0] != '"' || std::memcmp(m_p + 1, name, n) != 0 || m_p[n + 1] != '"')
+            return false;
+        m_p += n + 2;
+        return token(':');
+    }
+
+    // A string at m_p (its opening quote), decoded and appended to `out`.
+    template<class Out>
+    bool string(Out &out)
+    {
+        if (m_p == m_end || *m_p != '"')
+            return false;
+        ++m_p;
+        for (;;) {
+            const char *run = m_p;
+            while (m_p != m_end) {
+                const unsigned char c = static_cast<unsigned char>(*m_p);
+                if (c == '"' || c == '\\' || c < 0x20)
+                    break;
+                ++m_p;
+            }
+            if (m_p == m_end)
+                return false;
+            out.append(run, size_t(m_p - run));
+            const char c = *m_p++;
+            if (c == '"')
+                return true;
+            if (c != '\\' || m_p == m_end)
+                return false; // a control character, or a cut escape
+            switch (*m_p++) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'u': {
+                char32_t cp = 0;
+                if (!hex4(&cp))
+                    return false;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    // A high surrogate needs its low half as the next escape.
+                    char32_t low = 0;
+                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                        return false;
+                    m_p += 2;
+                    if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    return false;
+                }
+                appendUtf8(out, cp);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+    }
+
+    bool hex4(char32_t *cp)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        char32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hexValue(m_p[i]);
+            if (d < 0)
+                return false;
+            v = v * 16 + char32_t(d);
+        }
+        m_p += 4;
+        *cp = v;
+        return true;
+    }
+
+    bool word(const char *w, size_t n)
+    {
+        if (size_t(m_end - m_p) < n || std::memcmp(m_p, w, n) != 0)
+            return false;
+        m_p += n;
+        return m_p == m_end || endsValue(*m_p);
+    }
+
+    // A JSON number at m_p: its literal, and whether it has a fraction or an exponent.
+    bool numberLiteral(const char **start, bool *isFloat)
+    {
+        const char *p = m_p;
+        *start = p;
+        *isFloat = false;
+        if (p != m_end && *p == '-')
+            ++p;
+        const auto digit = [&] { return p != m_end && *p >= '0' && *p <= '9'; };
+        if (!digit())
+            return false;
+        if (*p == '0') {
+            ++p;
+        } else {
+            while (digit())
+                ++p;
+        }
+        if (p != m_end && *p == '.') {
+            *isFloat = true;
+            ++p;
+            if (!digit())
+                return false;
+            while (digit())
+                ++p;
+        }
+        if (p != m_end && (*p == 'e' || *p == 'E')) {
+            *isFloat = true;
+            ++p;
+            if (p != m_end && (*p == '+' || *p == '-'))
+                ++p;
+            if (!digit())
+                return false;
+            while (digit())
+                ++p;
+        }
+        if (p != m_end && !endsValue(*p))
+            return false;
+        m_p = p;
+        return true;
+    }
+
+    // One value of a row, typed by its column as the general reader types it:
+    // texts as they came, numbers as their column's kind (a number in a text
+    // column as its text).
+    bool cell(qdata::RowsBuilder &b, FieldType type)
+    {
+        switch (*m_p) {
+        case '"': {
+            auto &bytes = b.textBuffer();
+            const size_t offset = bytes.size();
+            if (!string(bytes))
+                return false;
+            b.textAppended(offset);
+            return true;
+        }
+        case 'n':
+            if (!word("null", 4))
+                return false;
+            b.null();
+            return true;
+        case 't':
+            if (!word("true", 4))
+                return false;
+            b.boolean(true);
+            return true;
+        case 'f':
+            if (!word("false", 5))
+                return false;
+            b.boolean(false);
+            return true;
+        default:
+            break;
+        }
+        const char *start = nullptr;
+        bool isFloat = false;
+        if (!numberLiteral(&start, &isFloat))
+            return false;
+        if (!isFloat) {
+            qint64 v = 0;
+            const auto r = std::from_chars(start, m_p, v);
+            if (r.ec == std::errc() && r.ptr == m_p) {
+                if (type == FieldType::Float || type == FieldType::DateTime)
+                    b.real(double(v));
+                else if (type == FieldType::String)
+                    b.text(QByteArray::number(v));
+                else if (type == FieldType::Boolean)
+                    b.boolean(v != 0);
+                else
+                    b.integer(v);
+                return true;
+            }
+            // Above the signed range: an unsigned value as the general reader takes it.
+            quint64 u = 0;
+            const auto ru = std::from_chars(start, m_p, u);
+            if (ru.ec != std::errc() || ru.ptr != m_p)
+                return false;
+            if (type == FieldType::String)
+                b.text(QByteArray::number(u));
+            else
+                b.real(double(u));
+            return true;
+        }
+        double d = 0;
+        const auto r = std::from_chars(start, m_p, d);
+        if (r.ec != std::errc() || r.ptr != m_p)
+            return false; // out of range: left to the general reader
+        if (type == FieldType::String)
+            b.text(QString::number(d, 'g', 17).toLatin1());
+        else
+            b.real(d);
+        return true;
+    }
+
+    bool fieldType(const std::string &name, FieldType *type)
+    {
+        return qdata::fieldTypeFromName(QString::fromUtf8(name.data(), qsizetype(name.size())), type);
+    }
+
+    bool field(qdata::ColumnInfo *col)
+    {
+        if (!token('{'))
+            return false;
+        bool haveName = false, haveType = false, haveSize = false;
+        std::string text;
+        space();
+        if (m_p != m_end && *m_p == '}') {
+            ++m_p;
+            return false; // a field needs a name
+        }
+        for (;;) {
+            space();
+            text.clear();
+            if (!string(text) || !token(':'))
+                return false;
+            space();
+            if (m_p == m_end)
+                return false;
+            if (text == "name" && !haveName) {
+                haveName = true;
+                text.clear();
+                if (!string(text))
+                    return false;
+                col->name = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            } else if (text == "type" && !haveType) {
+                haveType = true;
+                text.clear();
+                if (!string(text) || !fieldType(text, &col->type))
+                    return false;
+            } else if (text == "size" && !haveSize) {
+                haveSize = true;
+                const char *start = nullptr;
+                bool isFloat = false;
+                qint64 size = 0;
+                if (!numberLiteral(&start, &isFloat) || isFloat)
+                    return false;
+                const auto r = std::from_chars(start, m_p, size);
+                if (r.ec != std::errc() || r.ptr != m_p)
+                    return false;
+                col->size = int(size);
+            } else {
+                return false;
+            }
+            space();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p == '}') {
+                ++m_p;
+                return haveName;
+            }
+            return false;
+        }
+    }
+
+    bool fields(qdata::ResultSet *out)
+    {
+        out->columns.clear();
+        if (!token('['))
+            return false;
+        space();
+        if (m_p != m_end && *m_p == ']') {
+            ++m_p;
+            return true;
+        }
+        for (;;) {
+            qdata::ColumnInfo col;
+            if (!field(&col))
+                return false;
+            out->columns.append(col);
+            space();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p == ']') {
+                ++m_p;
+                return true;
+            }
+            return false;
+        }
+    }
+
+    bool row(qdata::RowsBuilder &b, const std::vector<FieldType> &types)
+    {
+        if (!token('['))
+            return false;
+        b.beginRow();
+        const size_t width = types.size();
+        space();
+        if (m_p != m_end && *m_p == ']') {
+            ++m_p;
+            b.endRow();
+            return width == 0;
+        }
+        for (size_t i = 0;; ++i) {
+            space();
+            if (i >= width || m_p == m_end || !cell(b, types[i]))
+                return false;
+            space();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p == ']') {
+                ++m_p;
+                if (i + 1 != width)
+                    return false;
+                b.endRow();
+                return true;
+            }
+            return false;
+        }
+    }
+
+    bool rows(qdata::ResultSet *out)
+    {
+        std::vector<FieldType> types;
+        types.reserve(size_t(out->columns.size()));
+        for (const qdata::ColumnInfo &c : out->columns)
+            types.push_back(c.type);
+        qdata::RowsBuilder b;
+        if (!token('['))
+            return false;
+        space();
+        if (m_p != m_end && *m_p == ']') {
+            ++m_p;
+            out->rows = b.finish();
+            return true;
+        }
+        for (qsizetype n = 0;; ++n) {
+            const char *rowStart = m_p;
+            if (!row(b, types))
+                return false;
+            if (n == 0) {
+                // The first row's size tells about how many follow.
+                const qsizetype rowBytes = std::max<qsizetype>(qsizetype(m_p - rowStart), 1);
+                const qsizetype expected = qsizetype(m_end - m_p) / rowBytes * 5 / 4 + 2;
+                b.reserve(expected, expected * qsizetype(types.size()),
+                          qsizetype(b.textBuffer().size()) * expected + 64);
+            }
+            space();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p == ']') {
+                ++m_p;
+                out->rows = b.finish();
+                return true;
+            }
+            return false;
+        }
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+} // namespace
+
+bool readDatasetReply(std::string_view body, qdata::ResultSet *out)
+{
+    if (!simdjson::validate_utf8(body.data(), body.size()))
+        return false;
+    qdata::ResultSet rs;
+    Reader reader(body);
+    if (!reader.reply(&rs))
+        return false;
+    *out = std::move(rs);
+    return true;
+}
+
+} // namespace qremote

@@ -1,0 +1,205 @@
+#include "platform/remote/datasetjsonwriter.h"
+#include "platform/remote/datasetreader.h"
+#include "platform/remote/replydecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using qdata::CellKind;
+using qdata::FieldType;
+using qremote::Error;
+using qremote::ReplyDecoder;
+using qremote::Value;
+
+namespace {
+
+// A reply of one dataset with the given fields and rows (JSON text as it stands).
+std::string reply(const std::string &fields, const std::string &rows)
+{
+    return "{\"result\":{\"fields\":" + fields + ",\"rows\":" + rows + "}}";
+}
+
+const std::string kFields = "[{\"name\":\"s\",\"type\":\"string\",\"size\":10},{\"name\":\"i\",\"type\":\"integer\"},"
+                            "{\"name\":\"f\",\"type\":\"float\",\"size\":0},{\"name\":\"b\",\"type\":\"boolean\"},"
+                            "{\"name\":\"l\",\"type\":\"largeint\"},{\"name\":\"d\",\"type\":\"datetime\"}]";
+
+// Both results hold the same columns and cells, compared cell by cell with
+// their kinds, text bytes and exact numbers.
+void expectSameCells(const qdata::ResultSet &a, const qdata::ResultSet &b, const std::string &what)
+{
+    ASSERT_EQ(a.columns.size(), b.columns.size()) << what;
+    for (qsizetype c = 0; c < a.columns.size(); ++c) {
+        EXPECT_EQ(a.columns[c].name, b.columns[c].name) << what;
+        EXPECT_EQ(a.columns[c].type, b.columns[c].type) << what;
+        EXPECT_EQ(a.columns[c].size, b.columns[c].size) << what;
+    }
+    ASSERT_EQ(a.rows.size(), b.rows.size()) << what;
+    for (qsizetype r = 0; r < a.rows.size(); ++r) {
+        ASSERT_EQ(a.rows.width(r), b.rows.width(r)) << what;
+        for (qsizetype c = 0; c < a.rows.width(r); ++c) {
+            const std::string at = what + " row " + std::to_string(r) + " column " + std::to_string(c);
+            ASSERT_EQ(a.rows.kind(r, c), b.rows.kind(r, c)) << at;
+            EXPECT_EQ(a.rows.text(r, c).toByteArray(), b.rows.text(r, c).toByteArray()) << at;
+            EXPECT_EQ(a.rows.integer(r, c), b.rows.integer(r, c)) << at;
+            const double x = a.rows.real(r, c), y = b.rows.real(r, c);
+            EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << at << ": " << x << " vs " << y;
+        }
+    }
+}
+
+struct Outcome
+{
+    bool ok = false;
+    qdata::ResultSet rs;
+    Error error;
+};
+
+Outcome viaDecode(std::string body, bool general)
+{
+    ReplyDecoder d;
+    Outcome o;
+    Value v;
+    o.ok = general ? d.decodeGeneral(body, 200, &v, &o.error) : d.decode(body, 200, &v, &o.error);
+    if (o.ok && v.type() == Value::Type::Dataset)
+        o.rs = v.takeDataset();
+    return o;
+}
+
+} // namespace
+
+// The one-pass reader against simdjson's document (the general reader) on a
+// table of awkward replies: where the one-pass reader takes a reply, both give
+// the same cells; where it declines, decode() still gives what the general
+// reader gives, errors included.
+TEST(DatasetReader, AgreesWithTheGeneralReader)
+{
+    struct Case
+    {
+        const char *what;
+        std::string body;
+        bool onePass; // the server's own shape: the one-pass reader must take it
+    };
+    const Case cases[] = {
+        {"escapes", reply(kFields, "[[\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\",1,2.5,true,3,45000.25]]"), true},
+        {"\\u sequences", reply(kFields, "[[\"\\u0041\\u00e9\\u0641\\u06cc\\u200c\\u0000x\",0,0,false,0,0]]"), true},
+        {"surrogate pair", reply(kFields, "[[\"\\ud83d\\ude00 \\uD834\\uDD1E\",0,0,false,0,0]]"), true},
+        {"empty texts and nulls", reply(kFields, "[[\"\",null,null,null,null,null],[null,null,null,null,null,null]]"), true},
+        {"Persian text",
+         reply(kFields, "[[\"\xD9\x81\xD9\x88\xD9\x84\xD8\xA7\xD8\xAF \xDB\x8C\xDA\xA9 \xE2\x80\x8C\xD8\xAA\xD8\xB3\xD8\xAA\",1,1,true,1,1]]"),
+         true},
+        {"big and negative numbers",
+         reply(kFields, "[[\"x\",-9223372036854775808,-1.7976931348623157e308,true,9223372036854775807,-0.5],"
+                        "[\"y\",-0,4.9e-324,false,-1,1e-7]]"),
+         true},
+        {"exponents", reply(kFields, "[[\"e\",1e3,1E+2,true,2e-3,-1.5E-300]]"), true},
+        {"numbers in a text column, texts in number columns",
+         reply(kFields, "[[12,\"7\",\"x\",\"true\",\"\",\"1402/01/01\"],[-3.25,1,2,3,4,5],[1e2,0,0,0,0,0]]"), true},
+        {"integers past the signed range",
+         reply(kFields, "[[18446744073709551615,9223372036854775808,18446744073709551615,9223372036854775808,"
+                        "18446744073709551615,9223372036854775808]]"),
+         true},
+        {"booleans in every column", reply(kFields, "[[true,false,true,false,true,false]]"), true},
+        {"white space everywhere",
+         " {\n \"result\" : {\r\n\"fields\" :[ {\"type\" : \"string\" , \"name\":\"a\" } ] ,\t\"rows\" : [ [ \"v\" ] , [ null ] ] } } \n",
+         true},
+        {"no rows", reply(kFields, "[]"), true},
+        {"no fields", reply("[]", "[[],[]]"), true},
+        {"field without size or type", reply("[{\"name\":\"x\"}]", "[[1],[\"t\"]]"), true},
+        {"long text", reply("[{\"name\":\"x\",\"type\":\"string\"}]", "[[\"" + std::string(5000, 'a') + "\\n" + std::string(3000, 'b') + "\"]]"), true},
+        // Shapes the one-pass reader leaves to the general reader.
+        {"rows before fields", "{\"result\":{\"rows\":[[1]],\"fields\":[{\"name\":\"a\",\"type\":\"integer\"}]}}", false},
+        {"more members", "{\"result\":{\"fields\":[{\"name\":\"a\",\"type\":\"integer\",\"x\":1}],\"rows\":[[1]]},\"n\":1}", false},
+        {"integer past the unsigned range", reply(kFields, "[[\"a\",123456789012345678901234,0,true,0,0]]"), false},
+        {"number past the double range", reply(kFields, "[[\"a\",1,1e400,true,0,0]]"), false},
+        {"a value that is an array", reply(kFields, "[[[1],1,1,true,1,1]]"), false},
+        {"lone high surrogate", reply(kFields, "[[\"\\ud83d\",1,1,true,1,1]]"), false},
+        {"lone low surrogate", reply(kFields, "[[\"\\ude00x\",1,1,true,1,1]]"), false},
+        {"a row too short", reply(kFields, "[[\"a\",1]]"), false},
+        {"a row too long", reply(kFields, "[[\"a\",1,1,true,1,1,1]]"), false},
+        {"unknown type", reply("[{\"name\":\"a\",\"type\":\"blob\"}]", "[]"), false},
+        {"control character in a text", reply(kFields, "[[\"a\tb\",1,1,true,1,1]]"), false},
+        {"invalid UTF-8", reply(kFields, "[[\"a\xFF\",1,1,true,1,1]]"), false},
+        {"leading zero", reply(kFields, "[[\"a\",01,1,true,1,1]]"), false},
+        {"cut reply", reply(kFields, "[[\"a\",1,1,true,1,1]]").substr(0, 120), false},
+        {"text after the reply", reply(kFields, "[]") + "x", false},
+    };
+    for (const Case &c : cases) {
+        qdata::ResultSet onePass;
+        const bool taken = qremote::readDatasetReply(c.body, &onePass);
+        EXPECT_EQ(taken, c.onePass) << c.what;
+        const Outcome general = viaDecode(c.body, true);
+        const Outcome decoded = viaDecode(c.body, false);
+        ASSERT_EQ(decoded.ok, general.ok) << c.what;
+        if (taken) {
+            ASSERT_TRUE(general.ok) << c.what << ": " << general.error.message.toStdString();
+            expectSameCells(onePass, general.rs, c.what);
+        }
+        if (general.ok) {
+            expectSameCells(decoded.rs, general.rs, c.what);
+        } else {
+            EXPECT_EQ(decoded.error.kind, general.error.kind) << c.what;
+            EXPECT_EQ(decoded.error.message, general.error.message) << c.what;
+        }
+    }
+}
+
+// Values read back as written down here, not as either reader gives them.
+TEST(DatasetReader, ReadsAwkwardValuesExactly)
+{
+    const std::string body = reply(
+        kFields,
+        "[[\"\\ud83d\\ude00\\u0641\\\"\",-9223372036854775808,-1.5e-300,true,9223372036854775807,45000.25],"
+        "[\"\",null,1E+2,false,-0,null],"
+        "[18446744073709551615,7,-0.0,true,1,2]]");
+    qdata::ResultSet rs;
+    ASSERT_TRUE(qremote::readDatasetReply(body, &rs));
+    ASSERT_EQ(rs.rows.size(), 3);
+    EXPECT_EQ(rs.rows.text(0, 0).toByteArray(), QByteArray("\xF0\x9F\x98\x80\xD9\x81\""));
+    EXPECT_EQ(rs.rows.value(0, 0).toString(), QString::fromUtf16(u"\U0001F600\u0641\""));
+    EXPECT_EQ(rs.rows.integer(0, 1), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(rs.rows.real(0, 2), -1.5e-300);
+    EXPECT_EQ(rs.rows.kind(0, 3), CellKind::Bool);
+    EXPECT_EQ(rs.rows.integer(0, 4), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(rs.rows.real(0, 5), 45000.25);
+    EXPECT_EQ(rs.rows.kind(1, 0), CellKind::Text);
+    EXPECT_TRUE(rs.rows.text(1, 0).isEmpty());
+    EXPECT_FALSE(rs.rows.value(1, 0).isNull());
+    EXPECT_EQ(rs.rows.kind(1, 1), CellKind::Null);
+    EXPECT_TRUE(rs.rows.value(1, 1).isNull());
+    EXPECT_EQ(rs.rows.kind(1, 2), CellKind::Real);
+    EXPECT_EQ(rs.rows.real(1, 2), 100.0);
+    EXPECT_EQ(rs.rows.kind(1, 4), CellKind::Integer);
+    EXPECT_EQ(rs.rows.integer(1, 4), 0);
+    EXPECT_EQ(rs.rows.text(2, 0).toByteArray(), QByteArray("18446744073709551615"));
+    EXPECT_TRUE(std::signbit(rs.rows.real(2, 2)));
+    EXPECT_EQ(rs.columns.at(0).size, 10);
+    EXPECT_EQ(rs.columns.at(5).type, FieldType::DateTime);
+}
+
+// What the server's writer writes, the one-pass reader takes back intact.
+TEST(DatasetReader, ReadsWhatTheWriterWrites)
+{
+    qdata::ResultSet rs;
+    rs.columns = {{QStringLiteral("namad"), FieldType::String, 30}, {QStringLiteral("n"), FieldType::LargeInt, 0},
+                  {QStringLiteral("x"), FieldType::Float, 0}};
+    const QStringList texts = {QStringLiteral("فولاد"), QString(), QStringLiteral("a\"b\\c\r\n\t\x01"),
+                               QStringLiteral("\U0001F600 ی‌ک"), QString(300, QChar(u'ش'))};
+    const double numbers[] = {0.1, -1e-300, 1.7976931348623157e308, 5e-324, 123456.789};
+    for (int i = 0; i < 5; ++i)
+        rs.rows.append({texts[i], qint64(-7) * i * 1000000000000LL, numbers[i]});
+    std::string body("{\"result\":");
+    qremote::DatasetJsonWriter::write(body, rs);
+    body.push_back('}');
+    qdata::ResultSet got;
+    ASSERT_TRUE(qremote::readDatasetReply(body, &got)) << body;
+    ASSERT_EQ(got.rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(got.rows.value(i, 0).toString(), texts[i]) << i;
+        EXPECT_EQ(got.rows.integer(i, 1), qint64(-7) * i * 1000000000000LL) << i;
+        const double x = got.rows.real(i, 2);
+        EXPECT_EQ(std::memcmp(&x, &numbers[i], sizeof x), 0) << i << ": " << x;
+    }
+}
