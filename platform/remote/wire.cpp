@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace qremote::wire {
 
@@ -74,12 +73,9 @@ void appendString(std::string &out, std::string_view s)
         ++i;
     }
     if (i == n) {
-        const size_t at = out.size();
-        out.resize(at + n + 2);
-        char *w = out.data() + at;
-        w[0] = '"';
-        std::memcpy(w + 1, p, n);
-        w[n + 1] = '"';
+        out.push_back('"');
+        out.append(p, n);
+        out.push_back('"');
         return;
     }
     // A long text with other bytes is checked in bulk, so that only the bytes
