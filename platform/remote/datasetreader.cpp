@@ -76,6 +76,22 @@ private:
             ++m_p;
     }
 
+    // After a list item, white space and then ',' (another item follows) or
+    // `close` (the list ends); steps over it.
+    enum class Next { Item, End, Bad };
+    Next separator(char close)
+    {
+        space();
+        if (m_p == m_end)
+            return Next::Bad;
+        if (*m_p == ',' || *m_p == close) {
+            const bool more = *m_p == ',';
+            ++m_p;
+            return more ? Next::Item : Next::End;
+        }
+        return Next::Bad;
+    }
+
     // The next character after white space is `c`; steps over it.
     bool token(char c)
     {
@@ -340,18 +356,10 @@ private:
             } else {
                 return false;
             }
-            space();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == ',') {
-                ++m_p;
+            const Next next = separator('}');
+            if (next == Next::Item)
                 continue;
-            }
-            if (*m_p == '}') {
-                ++m_p;
-                return haveName;
-            }
-            return false;
+            return next == Next::End && haveName;
         }
     }
 
@@ -370,18 +378,10 @@ private:
             if (!field(&col))
                 return false;
             out->columns.append(col);
-            space();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == ',') {
-                ++m_p;
+            const Next next = separator(']');
+            if (next == Next::Item)
                 continue;
-            }
-            if (*m_p == ']') {
-                ++m_p;
-                return true;
-            }
-            return false;
+            return next == Next::End;
         }
     }
 
@@ -401,21 +401,13 @@ private:
             space();
             if (i >= width || m_p == m_end || !cell(b, types[i]))
                 return false;
-            space();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == ',') {
-                ++m_p;
+            const Next next = separator(']');
+            if (next == Next::Item)
                 continue;
-            }
-            if (*m_p == ']') {
-                ++m_p;
-                if (i + 1 != width)
-                    return false;
-                b.endRow();
-                return true;
-            }
-            return false;
+            if (next == Next::Bad || i + 1 != width)
+                return false;
+            b.endRow();
+            return true;
         }
     }
 
@@ -445,19 +437,13 @@ private:
                 b.reserve(expected, expected * qsizetype(types.size()),
                           qsizetype(b.textBuffer().size()) * expected + 64);
             }
-            space();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == ',') {
-                ++m_p;
+            const Next next = separator(']');
+            if (next == Next::Item)
                 continue;
-            }
-            if (*m_p == ']') {
-                ++m_p;
-                out->rows = b.finish();
-                return true;
-            }
-            return false;
+            if (next == Next::Bad)
+                return false;
+            out->rows = b.finish();
+            return true;
         }
     }
 
