@@ -106,6 +106,17 @@ double CorrectFloat(const QString &f)
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(f));
 }
 
+std::optional<double> CorrectFloatOrNone(const QString &f)
+{
+    if (f.isEmpty())
+        return std::nullopt;
+    try {
+        return CorrectFloat(f);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 QString FloatToStr(double f)
 {
     if (!std::isfinite(f))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@ QString setIntLength(float value, int length, QChar pad);
 // every "." replaced by the system locale's separator and converted again with
 // the program's. Raises EConvertError when both fail.
 double CorrectFloat(const QString &f);
+// CorrectFloat of a text, or none for an empty text or one it refuses.
+std::optional<double> CorrectFloatOrNone(const QString &f);
 
 // An amount in millions, billions or thousands of billions with Persian unit words.
 QString ConvertNumToPerfix(double f);

@@ -1,5 +1,6 @@
 #include "client/company/chartframe.h"
 
+#include "platform/ui/colourband.h"
 #include "platform/ui/hotspot.h"
 
 #include <QApplication>
@@ -95,13 +96,8 @@ QCheckBox *whiteBox(QWidget *parent, const char *name, const QString &text, bool
 
 QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name)
 {
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    if (height > 0)
-        f->setFixedHeight(height);
-    f->setAutoFillBackground(true);
+    QFrame *f = qui::colourBand(parent, colour, height, name);
     QPalette p = f->palette();
-    p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::WindowText, Qt::white);
     f->setPalette(p);
     return f;

@@ -23,26 +23,15 @@ QList<int> columnWidths()
 
 namespace {
 
-std::optional<double> numberOf(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    try {
-        return CorrectFloat(text);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 Cell plain(const QString &text)
 {
-    return Cell{text, QColor(), numberOf(text)};
+    return Cell{text, QColor(), CorrectFloatOrNone(text)};
 }
 
 // A value shown through N: the number stays behind the text for sorting.
 Cell scaled(const QString &text)
 {
-    return Cell{glance::N(text), QColor(), numberOf(text)};
+    return Cell{glance::N(text), QColor(), CorrectFloatOrNone(text)};
 }
 
 } // namespace
@@ -67,7 +56,7 @@ Row row(const qjson::Value &data, bool company)
     r[10] = scaled(v("tedad_saham"));
     const QString shenavar = v("saham_shenavar");
     r[11] = Cell{glance::freeFloatCell(shenavar), QColor(),
-                 glance::freeFloatCell(shenavar).isEmpty() ? std::nullopt : numberOf(shenavar)};
+                 glance::freeFloatCell(shenavar).isEmpty() ? std::nullopt : CorrectFloatOrNone(shenavar)};
     r[12] = plain(v("EPS"));
     r[13] = plain(v("PE"));
     r[14] = plain(v("SectorPE"));

@@ -46,18 +46,6 @@ const char *const kStepSuffix[] = {" بر اساس عملکرد سه ماهه", 
 const char *const kStepRow[] = {"دوره سه ماهه", "دوره شش ماهه", "دوره نه ماهه", "دوره دوازده ماهه"};
 constexpr int kDesignRowHeight = 22;
 
-// The value of a ratio text, or none when it does not read as a number (the
-// point becomes a gap and the rest of the fill goes on).
-std::optional<double> ratioValue(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    try {
-        return CorrectFloat(text);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
 
 QFont markFont()
 {
@@ -399,7 +387,7 @@ void TfinanceRatioFrm::SetGrid()
         int c = 0;
         for (int j = ratios::trendPoints(s); j >= 1; --j, ++c) {
             const QString label = propFrm->ratio_date(r, s, j);
-            const auto value = ratioValue(propFrm->ratio(r, s, j));
+            const auto value = CorrectFloatOrNone(propFrm->ratio(r, s, j));
             if (!value) {
                 series->appendGap(c + 1, label);
                 continue;
@@ -447,7 +435,7 @@ void TfinanceRatioFrm::SetGrid2()
             continue;
         for (int p = n; p >= 1; --p) {
             const QString label = propFrm->ratio_date(r, s, p);
-            const auto value = ratioValue(propFrm->ratio(r, s, p));
+            const auto value = CorrectFloatOrNone(propFrm->ratio(r, s, p));
             const int x = n - p + 1;
             if (!value) {
                 series->appendGap(x, label);

@@ -43,7 +43,7 @@ using qdata::DataSetModel;
 
 namespace {
 
-using screeningpanels::band;
+using screeningpanels::colourBand;
 
 const QColor kTitleColour(243, 201, 1);    // 117235
 const QColor kToolColour(110, 1, 169);     // 11075950
@@ -83,7 +83,7 @@ TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    TitlePanel = band(this, kTitleColour, 73, "TitlePanel");
+    TitlePanel = colourBand(this, kTitleColour, 73, "TitlePanel");
     auto *titleRow = new QHBoxLayout(TitlePanel);
     Label1 = new QLabel(QStringLiteral("شرکت های برگزیده من"), TitlePanel);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -99,7 +99,7 @@ TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent)
     titleRow->addStretch();
     titleRow->addWidget(Label5);
 
-    ToolPanel = band(this, kToolColour, 52, "ToolPanel");
+    ToolPanel = colourBand(this, kToolColour, 52, "ToolPanel");
     auto *toolRow = new QHBoxLayout(ToolPanel);
     Label8 = toolSpot(ToolPanel, "Label8", QStringLiteral("انتفال نماد به بالا"), QStyle::SP_ArrowUp);
     Label6 = toolSpot(ToolPanel, "Label6", QStringLiteral("انتقال نماد به پایین"), QStyle::SP_ArrowDown);

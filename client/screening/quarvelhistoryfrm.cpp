@@ -37,7 +37,7 @@
 
 namespace {
 
-using screeningpanels::band;
+using screeningpanels::colourBand;
 using screeningpanels::spinEdit;
 
 const QColor kTitleColour(243, 201, 1);   // 117235
@@ -84,7 +84,7 @@ TquarvelHistoryFrm::TquarvelHistoryFrm(QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    TitlePanel = band(this, kTitleColour, 73, "TitlePanel");
+    TitlePanel = colourBand(this, kTitleColour, 73, "TitlePanel");
     auto *titleRow = new QHBoxLayout(TitlePanel);
     titleRow->setContentsMargins(16, 8, 16, 8);
     auto *title = caption(QStringLiteral("مقایسه Tessavar در دو تاریخ"), TitlePanel, true);
@@ -103,7 +103,7 @@ TquarvelHistoryFrm::TquarvelHistoryFrm(QWidget *parent)
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(0);
-    RightPanel = band(this, QColor(192, 192, 192), 0, "RightPanel"); // clSilver
+    RightPanel = colourBand(this, QColor(192, 192, 192), 0, "RightPanel"); // clSilver
     RightPanel->setFixedWidth(303);
     auto *panel = new QGridLayout(RightPanel);
     panel->setContentsMargins(14, 14, 14, 14);
@@ -185,7 +185,7 @@ TquarvelHistoryFrm::TquarvelHistoryFrm(QWidget *parent)
     middle->addWidget(AdvStringGrid1, 1);
     root->addLayout(middle, 1);
 
-    BottomPanel = band(this, kBottomColour, 60, "BottomPanel");
+    BottomPanel = colourBand(this, kBottomColour, 60, "BottomPanel");
     auto *bottom = new QHBoxLayout(BottomPanel);
     bottom->setContentsMargins(16, 8, 16, 8);
     bottom->addWidget(legend(quarvelhistory::droppedColour(), QStringLiteral("فقط در تاریخ اول"), BottomPanel));

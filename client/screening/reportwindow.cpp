@@ -24,7 +24,7 @@
 
 namespace {
 
-using screeningpanels::band;
+using screeningpanels::colourBand;
 using screeningpanels::spinEdit;
 
 const QColor kTitleColour(243, 201, 1);   // 117235
@@ -72,7 +72,7 @@ TReportWindow::TReportWindow(const QString &objectName, const QString &title, QW
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    TitlePanel = band(this, kTitleColour, 73, "TitlePanel");
+    TitlePanel = colourBand(this, kTitleColour, 73, "TitlePanel");
     auto *titleRow = new QHBoxLayout(TitlePanel);
     titleRow->setContentsMargins(16, 8, 16, 8);
     Label1 = new QLabel(title, TitlePanel);
@@ -94,7 +94,7 @@ TReportWindow::TReportWindow(const QString &objectName, const QString &title, QW
                                               TessavarHotButton::Style::Dark, TitlePanel));
     root->addWidget(TitlePanel);
 
-    DatePanel = band(this, kDateColour, 64, "DatePanel");
+    DatePanel = colourBand(this, kDateColour, 64, "DatePanel");
     auto *dates = new QHBoxLayout(DatePanel);
     dates->setContentsMargins(16, 8, 16, 8);
     dates->setSpacing(6);
