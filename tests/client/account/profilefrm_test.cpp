@@ -433,8 +433,9 @@ TEST_F(ProfileWindow, AProvenNumberChangedInItsBoxAsksTheQuestionAndIsNeverSaved
         save();
         // The save hot spot takes no focus (the question above shows that the
         // box was not left).
-        if (!c.leaveBox && !c.saved)
+        if (!c.leaveBox && !c.saved) {
             EXPECT_EQ(profileFrm->focusWidget(), profileFrm->Edit4);
+        }
         EXPECT_EQ(env->messages().countContaining(kMobileQuestion), c.questionAsked ? 1 : 0);
         const Account stored = account();
         EXPECT_EQ(stored.tel, c.telStored);

@@ -138,8 +138,9 @@ TEST_F(FailOver, TheFirstHostThatAnswersTrueWins)
         EXPECT_EQ(dm->SQLConnection1.connectsMade() > 0, c.writesTested && primaryUp);
         EXPECT_FALSE(dm->SQLConnection1.isConnected());
         EXPECT_EQ(mainFrm->directWritesUnavailable(), c.writesUnavailable);
-        if (c.writesUnavailable)
+        if (c.writesUnavailable) {
             EXPECT_EQ(mainFrm->Label1->hint(), CoreTexts::NetworkUnavailableHint);
+        }
     }
 }
 

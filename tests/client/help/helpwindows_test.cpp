@@ -457,10 +457,12 @@ TEST_F(HelpWindows, TheTitleStaysClearOfTheHotSpotsAndThePicturesAtEveryWidth)
                 // Too long for the room: shortened, never cut by the plate.
                 const QString shown = c.panel->titleLabel()->text();
                 EXPECT_LE(c.panel->titleLabel()->fontMetrics().horizontalAdvance(shown), label.width());
-                if (text == title && width >= 896)
+                if (text == title && width >= 896) {
                     EXPECT_EQ(shown, title);
-                if (text != title && width == 700)
+                }
+                if (text != title && width == 700) {
                     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                }
             }
         }
         c.panel->setTitle(title);

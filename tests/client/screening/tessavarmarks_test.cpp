@@ -452,8 +452,9 @@ TEST(Numbers, AgreeWithQtsParserBitForBit)
         const std::optional<double> ours = tessavar::numberOf(t);
         const std::optional<double> qt = qtReads(t);
         ASSERT_EQ(ours.has_value(), qt.has_value()) << t.toStdString();
-        if (ours)
+        if (ours) {
             EXPECT_EQ(std::memcmp(&*ours, &*qt, sizeof(double)), 0) << t.toStdString();
+        }
     }
 }
 
