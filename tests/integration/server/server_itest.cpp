@@ -67,12 +67,14 @@ INSERT INTO finance (NAMAD,year,period,CR,ROE) VALUES ('فولاد',1401,2,'1.25
 INSERT INTO server_state (name,value) VALUES ('data_current','1');
 )SQL";
 
-// One server and one database for the whole test program: each test runs in a
-// process of its own under CTest.
+// One database for the whole test program. Each test starts on the seeded rows
+// and a fresh server (no throttling or identity state left by the test before):
+// the tables are restored from copies taken right after seeding.
 struct Stack
 {
     TestDatabase db;
     std::unique_ptr<ServerProcess> server;
+    QStringList tables;
 };
 Stack *g_stack = nullptr;
 
@@ -88,8 +90,10 @@ protected:
     // a failure fails that test (not a silent skip of all).
     static void ensureStack()
     {
-        if (g_stack)
+        if (g_stack) {
+            restoreSeed();
             return;
+        }
         g_stack = new Stack;
         QString error;
         ASSERT_TRUE(g_stack->db.start(&error)) << error.toStdString();
@@ -97,6 +101,31 @@ protected:
         qmysql::Error e;
         ASSERT_TRUE(root.open(g_stack->db.root(), &e)) << e.text().toStdString();
         ASSERT_TRUE(root.executeScript(QByteArray(kSeed), &e)) << e.text().toStdString();
+        for (const auto &row : direct(QStringLiteral("select table_name from information_schema.tables where "
+                                                     "table_schema=database() and table_type='BASE TABLE'"))
+                                   .rows)
+            g_stack->tables.append(row.value(0).toString());
+        ASSERT_FALSE(g_stack->tables.isEmpty());
+        QByteArray copy = "CREATE DATABASE seed_copy;";
+        for (const QString &t : std::as_const(g_stack->tables))
+            copy += QStringLiteral("CREATE TABLE seed_copy.`%1` LIKE `%1`; INSERT INTO seed_copy.`%1` SELECT * FROM `%1`;")
+                        .arg(t)
+                        .toUtf8();
+        rootExec(copy);
+        startServer();
+    }
+
+    // Puts back the seeded rows (and the counters of auto-increment keys) and
+    // starts a fresh server.
+    static void restoreSeed()
+    {
+        if (g_stack->server)
+            g_stack->server->stop();
+        QByteArray restore = "SET FOREIGN_KEY_CHECKS=0;";
+        for (const QString &t : std::as_const(g_stack->tables))
+            restore += QStringLiteral("TRUNCATE TABLE `%1`; INSERT INTO `%1` SELECT * FROM seed_copy.`%1`;").arg(t).toUtf8();
+        restore += "SET FOREIGN_KEY_CHECKS=1;";
+        rootExec(restore);
         startServer();
     }
 
