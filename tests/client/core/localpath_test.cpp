@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLabel>
+#include <QSet>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -520,6 +521,45 @@ TEST_F(LocalScreens, TheHubsTradingCheckAndTheTradingWindowReadTheLocalTrades)
     EXPECT_EQ(InsIndFrm->LineSeries4->count(), 0) << "no adjusted price on the local path";
     EXPECT_TRUE(env->messages().texts().isEmpty());
     InsIndFrm->close();
+
+    // Another span in the window's box reloads the local trades of that span;
+    // a span without trades gives the local message and closes the window.
+    const qint64 today = PersianToInt(GerToPersian(DateTimeFromQDateTime(QDateTime::currentDateTime())));
+    const struct { int index; int days; } spans[] = {{0, 7}, {1, 30}, {2, 90}, {3, 180}, {4, 365}};
+    QSet<int> distinctCounts;
+    for (const auto &span : spans) {
+        SCOPED_TRACE(span.days);
+        const int expected =
+            localRows(QStringLiteral("select count(*) from trades where namad=:n and intDate>:d and haghighi_net is not null"),
+                      {{QStringLiteral("n"), LocalOnly}, {QStringLiteral("d"), today - span.days}})
+                .rows[0][0]
+                .toInt();
+        const bool anyTrade =
+            localRows(QStringLiteral("select count(*) from trades where namad=:n and intDate>:d"),
+                      {{QStringLiteral("n"), LocalOnly}, {QStringLiteral("d"), today - span.days}})
+                .rows[0][0]
+                .toInt() > 0;
+        env->messages().clear();
+        InsIndFrm->show();
+        QApplication::processEvents();
+        InsIndFrm->ComboBox3->setCurrentIndex(span.index);
+        Q_EMIT InsIndFrm->ComboBox3->activated(span.index);
+        QApplication::processEvents();
+        if (anyTrade) {
+            distinctCounts.insert(expected);
+            EXPECT_EQ(InsIndFrm->LineSeries1->count(), expected);
+            EXPECT_EQ(InsIndFrm->LineSeries3->count(), expected);
+            EXPECT_TRUE(env->messages().texts().isEmpty());
+            EXPECT_TRUE(InsIndFrm->isVisible());
+        } else {
+            EXPECT_EQ(env->messages().texts(), QStringList{QStringLiteral("اطلاعات این شرکت در دست نمی باشد.   ")});
+            EXPECT_FALSE(InsIndFrm->isVisible());
+        }
+        InsIndFrm->close();
+    }
+    EXPECT_GE(distinctCounts.size(), 2) << "the local fixture should tell the spans apart";
+    InsIndFrm->ComboBox3->setCurrentIndex(3);
+    env->messages().clear();
 
     // A company without an exchange code in the local table: the check stops with its message.
     {
