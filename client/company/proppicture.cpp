@@ -316,15 +316,17 @@ void drawSymbolCaption(QPainter &p, const QFont &font)
     p.drawText(QRectF(397, 92, 219, 18), Qt::AlignCenter, QStringLiteral("برای تغییر شرکت، نماد را انتخاب کنید"));
 }
 
+// The exit button's hot spot reaches below the footer's top edge (653), so
+// the icon sits in the part above it, whole.
 void drawClose(QPainter &p)
 {
-    const QRectF r(14, 619, 41, 39);
+    const QRectF r(14, 619, 41, 653 - 619 - 1);
     const QPointF c = r.center();
     p.setPen(QPen(QColor(0xe7, 0x4c, 0x3c), 2.5, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(QColor(0x2a, 0x12, 0x18, 180));
-    p.drawEllipse(c, 17, 17);
-    p.drawArc(QRectF(c.x() - 9, c.y() - 8, 18, 18), 120 * 16, 300 * 16);
-    p.drawLine(QPointF(c.x(), c.y() - 11), QPointF(c.x(), c.y() - 1));
+    p.drawEllipse(c, 14, 14);
+    p.drawArc(QRectF(c.x() - 8, c.y() - 7, 16, 16), 120 * 16, 300 * 16);
+    p.drawLine(QPointF(c.x(), c.y() - 10), QPointF(c.x(), c.y() - 1));
 }
 
 void drawFooter(QPainter &p, const QRect &all)

@@ -2,6 +2,7 @@
 
 #include "client/company/chartviewerstart.h"
 #include "client/company/propfrm.h"
+#include "client/company/proppicture.h"
 #include "client/company/prophubwindows.h"
 #include "client/company/proptradeflow.h"
 #include "client/company/propweb.h"
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QDateTime>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +176,31 @@ TEST_F(Hub, ControlsLieAtTheirPlaces)
     EXPECT_FALSE(hub->ComboBox1->isEditable());
     EXPECT_EQ(hub->size(), QSize(1193, 676));
     EXPECT_EQ(hub->minimumSize(), hub->maximumSize());
+}
+
+// The exit icon is drawn whole above the footer band that starts at y 653,
+// inside its hot spot.
+TEST_F(Hub, TheExitIconStandsWholeAboveTheFooter)
+{
+    auto *picture = hub->findChild<PropPicture *>(QStringLiteral("Image1"));
+    ASSERT_NE(picture, nullptr);
+    const QImage image = picture->render().toImage();
+    int lowestRed = -1;
+    int leftmost = image.width(), rightmost = -1;
+    for (int y = 600; y < 676; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110) {
+                lowestRed = std::max(lowestRed, y);
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+    ASSERT_GE(lowestRed, 0) << "no exit icon drawn";
+    EXPECT_LT(lowestRed, 652) << "the icon runs into the footer";
+    EXPECT_GE(leftmost, 14);
+    EXPECT_LT(rightmost, 14 + 41);
 }
 
 // ---------------------------------------------------------------- show and choice
