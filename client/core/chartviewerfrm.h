@@ -5,15 +5,15 @@
 #include <QDialog>
 #include <QPointer>
 
-class QFrame;
-class QLabel;
 class QVBoxLayout;
+class TTitlePanel;
 
 namespace qui {
 class HotSpot;
 }
 
-// The chart enlargement window: a copy of a chart over the whole screen. Each
+// The chart enlargement window: a copy of a chart over the whole screen, under
+// the shared title panel with the chart's title and a close hot spot. Each
 // placement replaces the copy before it.
 class TchartViewerFrm final : public QDialog
 {
@@ -24,8 +24,7 @@ public:
     ~TchartViewerFrm() override;
     Q_DISABLE_COPY_MOVE(TchartViewerFrm)
 
-    QFrame *HeaderPanel;
-    QLabel *Label1;            // the chart's title
+    TTitlePanel *Panel1;       // the chart's title
     qui::HotSpot *Label5;      // close
 
     // Builds a copy of `source` (settings and series, value marks hidden)
@@ -39,6 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QVBoxLayout *m_layout;
+    QWidget *m_chartArea;
+    QVBoxLayout *m_chartLayout;
     QPointer<qchart::Chart> m_chart;
 };

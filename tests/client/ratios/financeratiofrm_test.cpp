@@ -9,6 +9,7 @@
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/titlepanel.h"
 #include "platform/ui/charts/chart.h"
 #include "platform/ui/hotspot.h"
 
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -266,6 +268,12 @@ TEST_F(FinancialRatios, DoubleClickEnlargesTheQuarterlyChart)
     EXPECT_TRUE(original->labelsVisible());
     EXPECT_EQ(copied->color(), original->color());
     EXPECT_EQ(copy->title(), w->DBChart10->title());
+    // Under the shared title panel: the chart's title, the close spot at its left end.
+    EXPECT_EQ(chartViewerFrm->Panel1->title(), w->DBChart10->title());
+    EXPECT_EQ(chartViewerFrm->Label5->parentWidget(), chartViewerFrm->Panel1);
+    chartViewerFrm->layout()->activate();
+    EXPECT_EQ(chartViewerFrm->Panel1->height(), TTitlePanel::PanelHeight);
+    EXPECT_EQ(copy->mapTo(chartViewerFrm, QPoint(0, 0)).y(), TTitlePanel::PanelHeight);
     // A second copy replaces the first.
     const QPointer<const qchart::Chart> first = copy;
     chartViewerFrm->placeCopy(*w->DBChart10);
@@ -276,6 +284,13 @@ TEST_F(FinancialRatios, DoubleClickEnlargesTheQuarterlyChart)
     QTimer::singleShot(0, [] {
         EXPECT_TRUE(chartViewerFrm->isVisible());
         QTest::keyClick(chartViewerFrm, Qt::Key_Escape);
+    });
+    QTest::mouseDClick(w->DBChart10->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(chartViewerFrm->isVisible());
+    // The close spot closes it too.
+    QTimer::singleShot(0, [] {
+        EXPECT_TRUE(chartViewerFrm->isVisible());
+        QTest::mouseClick(chartViewerFrm->Label5, Qt::LeftButton);
     });
     QTest::mouseDClick(w->DBChart10->viewport(), Qt::LeftButton);
     EXPECT_FALSE(chartViewerFrm->isVisible());
