@@ -76,6 +76,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 TmajmaFrm::TmajmaFrm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                           | Qt::WindowCloseButtonHint)
+    , SaveDialog(this)
 {
     setObjectName(QStringLiteral("majmaFrm"));
     setWindowTitle(QStringLiteral("مجامع شرکتها"));
@@ -156,16 +157,6 @@ TmajmaFrm::TmajmaFrm(QWidget *parent)
     Splitter1->setStretchFactor(0, 3);
     Splitter1->setStretchFactor(1, 1);
     root->addWidget(Splitter1, 1);
-
-    SaveDialog = named(new QFileDialog(this, QStringLiteral("Save file to...")), "SaveDialog");
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("xlsx"));
-    const QString xls = QStringLiteral("Excel 97-2003 (*.xls)");
-    SaveDialog->setNameFilters({QStringLiteral("Excel 2007 or newer (*.xlsx)"), xls});
-    connect(SaveDialog, &QFileDialog::filterSelected, SaveDialog, [this, xls](const QString &filter) {
-        SaveDialog->setDefaultSuffix(filter == xls ? QStringLiteral("xls") : QStringLiteral("xlsx"));
-    });
 
     // The grid.
     m_model = new qdata::DataSetModel(this);
@@ -409,9 +400,10 @@ QString TmajmaFrm::exportPath()
 {
     if (exportFileChooser)
         return exportFileChooser();
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    QFileDialog *dialog = SaveDialog.dialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return SaveDialog->selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 void TmajmaFrm::Label12Click()

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "client/core/excelsavedialog.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <functional>
 
 class QComboBox;
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -54,7 +55,7 @@ public:
     QSplitter *Splitter1;
     QFrame *Panel2;             // "دستور جلسه"
     QPlainTextEdit *DBMemo1;    // the agenda of the current row
-    QFileDialog *SaveDialog;
+    ExcelSaveDialog SaveDialog;
 
     // The grid's columns.
     static constexpr int DocumentColumn = 4;

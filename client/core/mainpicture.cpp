@@ -1,9 +1,32 @@
 #include "client/core/mainpicture.h"
 
 #include "client/core/artwork.h"
+#include "client/core/picturejob.h"
 
 #include <QPaintEvent>
+#include <QGuiApplication>
 #include <QPainter>
+
+#include <memory>
+
+namespace {
+
+const QColor kBackground(Qt::black);
+
+void paintPicture(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    Artwork::paintMainPicture(painter);
+}
+
+std::unique_ptr<PictureJob> &prepared()
+{
+    static std::unique_ptr<PictureJob> job;
+    return job;
+}
+
+} // namespace
 
 TMainPicture::TMainPicture(QWidget *parent) : QWidget(parent)
 {
@@ -20,17 +43,36 @@ QImage TMainPicture::render()
     return image;
 }
 
+void TMainPicture::prepare()
+{
+    prepared() = std::make_unique<PictureJob>(QSize(PictureWidth, PictureHeight), qApp->devicePixelRatio(),
+                                              kBackground, paintPicture);
+}
+
+void TMainPicture::dropPrepared()
+{
+    prepared().reset();
+}
+
+void TMainPicture::paintInPlace(QPixmap &pixmap, qreal ratio)
+{
+    pixmap = QPixmap(QSize(PictureWidth, PictureHeight) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(kBackground);
+    QPainter cachePainter(&pixmap);
+    paintPicture(cachePainter);
+}
+
 void TMainPicture::paintEvent(QPaintEvent *event)
 {
     const qreal ratio = devicePixelRatioF();
     if (m_cache.isNull() || !qFuzzyCompare(m_cache.devicePixelRatio(), ratio)) {
-        m_cache = QPixmap(QSize(PictureWidth, PictureHeight) * ratio);
-        m_cache.setDevicePixelRatio(ratio);
-        m_cache.fill(Qt::black);
-        QPainter cachePainter(&m_cache);
-        cachePainter.setRenderHint(QPainter::Antialiasing);
-        cachePainter.setRenderHint(QPainter::TextAntialiasing);
-        Artwork::paintMainPicture(cachePainter);
+        std::unique_ptr<PictureJob> job = std::move(prepared());
+        const QImage picture = job && qFuzzyCompare(job->ratio(), ratio) ? job->take() : QImage();
+        if (!picture.isNull())
+            m_cache = QPixmap::fromImage(picture);
+        else
+            paintInPlace(m_cache, ratio);
     }
     QPainter painter(this);
     painter.drawPixmap(event->rect(), m_cache, QRectF(QRectF(event->rect()).topLeft() * ratio,

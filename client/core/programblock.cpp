@@ -5,6 +5,7 @@
 #include "client/core/formcreation.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/mainpicture.h"
 #include "client/core/regional.h"
 #include "client/core/splashform.h"
 #include "common/settings.h"
@@ -33,7 +34,9 @@ void runProgramBlock()
     font.setPointSize(9);
     QApplication::setFont(font);
 
+    // Both pictures of the start are drawn on workers from here on.
     SplashForm = new TSplashForm;
+    TMainPicture::prepare();
     SplashForm->ProgressBar1->setMaximum(53);
     SplashForm->showNow();
 
@@ -48,4 +51,5 @@ void endProgramBlock()
     delete SplashForm;
     SplashForm = nullptr;
     destroyForms();
+    TMainPicture::dropPrepared();
 }

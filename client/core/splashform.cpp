@@ -2,6 +2,7 @@
 
 #include "client/core/appexception.h"
 #include "client/core/artwork.h"
+#include "client/core/picturejob.h"
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,12 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+
+namespace {
+
+const QColor kBackground(0xEB, 0xEB, 0xEB);
+
+} // namespace
 
 TSplashForm::TSplashForm(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -23,7 +30,7 @@ TSplashForm::TSplashForm(QWidget *parent)
     setFixedSize(500, 637);
     setCursor(Qt::WaitCursor);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xEB, 0xEB, 0xEB));
+    pal.setColor(QPalette::Window, kBackground);
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -38,6 +45,26 @@ TSplashForm::TSplashForm(QWidget *parent)
     ProgressBar1->setRange(0, 53);
     ProgressBar1->setValue(0);
     ProgressBar1->setLayoutDirection(Qt::LeftToRight);
+
+    // The picture is drawn on a worker while the program goes on to show the
+    // window.
+    const QSize box = picture.size();
+    m_pictureJob = std::make_unique<PictureJob>(box, qApp->devicePixelRatio(), kBackground, [box](QPainter &p) {
+        Artwork::paintSplashPicture(p, QRect(QPoint(0, 0), box));
+    });
+}
+
+TSplashForm::~TSplashForm() = default;
+
+QPixmap TSplashForm::paintPictureInPlace(qreal ratio) const
+{
+    const QRect box = Artwork::splashPictureRect(size());
+    QPixmap picture(box.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(kBackground);
+    QPainter cache(&picture);
+    Artwork::paintSplashPicture(cache, QRect(QPoint(0, 0), box.size()));
+    return picture;
 }
 
 void TSplashForm::showNow()
@@ -65,11 +92,9 @@ void TSplashForm::paintEvent(QPaintEvent *event)
     const qreal ratio = devicePixelRatioF();
     const QRect box = Artwork::splashPictureRect(size());
     if (m_picture.isNull() || !qFuzzyCompare(m_picture.devicePixelRatio(), ratio)) {
-        m_picture = QPixmap(box.size() * ratio);
-        m_picture.setDevicePixelRatio(ratio);
-        m_picture.fill(QColor(0xEB, 0xEB, 0xEB));
-        QPainter cache(&m_picture);
-        Artwork::paintSplashPicture(cache, QRect(QPoint(0, 0), box.size()));
+        const std::unique_ptr<PictureJob> job = std::move(m_pictureJob);
+        const QImage prepared = job && qFuzzyCompare(job->ratio(), ratio) ? job->take() : QImage();
+        m_picture = prepared.isNull() ? paintPictureInPlace(ratio) : QPixmap::fromImage(prepared);
     }
     QPainter painter(this);
     painter.setClipRegion(event->region());

@@ -3,6 +3,10 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <memory>
+
+class PictureJob;
+
 class QLabel;
 class QProgressBar;
 
@@ -14,6 +18,7 @@ class TSplashForm final : public QWidget
 
 public:
     explicit TSplashForm(QWidget *parent = nullptr);
+    ~TSplashForm() override;
     Q_DISABLE_COPY_MOVE(TSplashForm)
 
     QLabel *Label1;
@@ -23,10 +28,15 @@ public:
     void advance(const QString &text);
     // Shows the window and paints it at once.
     void showNow();
+    // Draws the picture at `ratio` as the first paint does when the one
+    // started by the constructor (on a worker, at the primary screen's pixel
+    // ratio) does not fit.
+    QPixmap paintPictureInPlace(qreal ratio) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QPixmap m_picture; // drawn once: the splash repaints at every step
+    std::unique_ptr<PictureJob> m_pictureJob;
 };

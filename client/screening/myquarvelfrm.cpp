@@ -71,7 +71,7 @@ double programTime()
 
 } // namespace
 
-TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent)
+TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent), SaveDialog(this)
 {
     setObjectName(QStringLiteral("myQuarvelFrm"));
     setWindowTitle(QStringLiteral("Tessavar من"));
@@ -152,18 +152,6 @@ TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent)
     QAction *n1 = PopupMenu1->addAction(QStringLiteral("انتخاب همه نمادها"));
     n1->setObjectName(QStringLiteral("N1"));
     connect(n1, &QAction::triggered, this, &TmyQuarvelFrm::N1Click);
-
-    SaveDialog = new QFileDialog(this, QStringLiteral("Save file to..."));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("xlsx"));
-    const QString xls = QStringLiteral("Excel 97-2003 (*.xls)");
-    SaveDialog->setNameFilters({QStringLiteral("Excel 2007 or newer (*.xlsx)"), xls});
-    // The extension added to a bare name follows the chosen format.
-    connect(SaveDialog, &QFileDialog::filterSelected, SaveDialog, [this, xls](const QString &filter) {
-        SaveDialog->setDefaultSuffix(filter == xls ? QStringLiteral("xls") : QStringLiteral("xlsx"));
-    });
 
     m_model = new DataSetModel(this);
     m_delegate = new BasketGridDelegate(this);
@@ -456,8 +444,10 @@ void TmyQuarvelFrm::BitBtn6Click()
     QString path;
     if (exportFileChooser) {
         path = exportFileChooser();
-    } else if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
-        path = SaveDialog->selectedFiles().first();
+    } else {
+        QFileDialog *dialog = SaveDialog.dialog();
+        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            path = dialog->selectedFiles().first();
     }
     if (path.isEmpty())
         return;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "client/core/excelsavedialog.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -71,7 +72,7 @@ public:
     QPushButton *BitBtn8;
     QLabel *Label2;
     QMenu *PopupMenu1;
-    QFileDialog *SaveDialog;
+    ExcelSaveDialog SaveDialog;
 
     // Asks for the export's file name; an empty name cancels. Runs SaveDialog
     // unless replaced (tests answer here).

@@ -1,0 +1,165 @@
+// The pieces the start-up makes lazily or on workers: the export's save
+// dialog, made when an export first asks for it, and the start-up pictures,
+// drawn on a worker and equal to the ones painted in place.
+#include "client/company/majmafrm.h"
+#include "client/core/artwork.h"
+#include "client/core/excelsavedialog.h"
+#include "client/core/mainpicture.h"
+#include "client/core/picturejob.h"
+#include "client/core/splashform.h"
+#include "client/screening/myquarvelfrm.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// ---------------------------------------------------------------- save dialog
+
+TEST(ExcelSaveDialog, MadeOnFirstUseAsTheWindowsMadeItBefore)
+{
+    QWidget window;
+    ExcelSaveDialog save(&window);
+    EXPECT_EQ(save.existing(), nullptr);
+    EXPECT_TRUE(window.findChildren<QFileDialog *>().isEmpty());
+
+    QFileDialog *dialog = save.dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(save.existing(), dialog);
+    EXPECT_EQ(save.dialog(), dialog) << "later exports reuse the dialog, its folder and format";
+    EXPECT_EQ(window.findChildren<QFileDialog *>(), QList<QFileDialog *>{dialog});
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("SaveDialog"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save file to..."));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("Excel 2007 or newer (*.xlsx)"), QStringLiteral("Excel 97-2003 (*.xls)")}));
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("xlsx"));
+}
+
+TEST(ExcelSaveDialog, TheSuffixOfABareNameFollowsTheChosenFormat)
+{
+    QWidget window;
+    ExcelSaveDialog save(&window);
+    QFileDialog *dialog = save.dialog();
+    const struct
+    {
+        QString filter;
+        QString suffix;
+    } cases[] = {
+        {QStringLiteral("Excel 97-2003 (*.xls)"), QStringLiteral("xls")},
+        {QStringLiteral("Excel 2007 or newer (*.xlsx)"), QStringLiteral("xlsx")},
+        {QStringLiteral("Excel 97-2003 (*.xls)"), QStringLiteral("xls")},
+    };
+    for (const auto &c : cases) {
+        Q_EMIT dialog->filterSelected(c.filter);
+        EXPECT_EQ(dialog->defaultSuffix(), c.suffix) << qPrintable(c.filter);
+    }
+}
+
+TEST(ExcelSaveDialog, ADialogDeletedWithItsWindowIsNotHandedOut)
+{
+    auto *window = new QWidget;
+    ExcelSaveDialog save(window);
+    save.dialog();
+    delete window;
+    EXPECT_EQ(save.existing(), nullptr);
+}
+
+TEST(ExcelSaveDialog, TheExportingWindowsMakeNoFileDialogAtStart)
+{
+    TmajmaFrm meetings;
+    EXPECT_TRUE(meetings.findChildren<QFileDialog *>().isEmpty());
+    EXPECT_EQ(meetings.SaveDialog.existing(), nullptr);
+    EXPECT_EQ(meetings.SaveDialog.dialog()->parentWidget(), &meetings);
+
+    TmyQuarvelFrm basket;
+    EXPECT_TRUE(basket.findChildren<QFileDialog *>().isEmpty());
+    EXPECT_EQ(basket.SaveDialog.existing(), nullptr);
+    EXPECT_EQ(basket.SaveDialog.dialog()->parentWidget(), &basket);
+}
+
+// ---------------------------------------------------------------- pictures
+
+// The pixels and format of a picture as its window shows it.
+QImage shown(const QPixmap &pixmap)
+{
+    return pixmap.toImage();
+}
+
+TEST(PictureJob, TheMainPictureEqualsTheOnePaintedInPlace)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap inPlace;
+        TMainPicture::paintInPlace(inPlace, ratio);
+        PictureJob job(QSize(TMainPicture::PictureWidth, TMainPicture::PictureHeight), ratio, Qt::black,
+                       [](QPainter &p) {
+                           p.setRenderHint(QPainter::Antialiasing);
+                           p.setRenderHint(QPainter::TextAntialiasing);
+                           Artwork::paintMainPicture(p);
+                       });
+        const QPixmap fromJob = QPixmap::fromImage(job.take());
+        ASSERT_FALSE(fromJob.isNull());
+        EXPECT_EQ(fromJob.devicePixelRatio(), ratio);
+        EXPECT_EQ(fromJob.size(), inPlace.size());
+        const QImage a = shown(fromJob), b = shown(inPlace);
+        EXPECT_EQ(a.format(), b.format());
+        EXPECT_TRUE(a == b) << "ratio " << ratio;
+    }
+}
+
+TEST(PictureJob, TheSplashFirstPaintEqualsThePictureDrawnInPlace)
+{
+    // The splash's constructor starts its picture; its first paint takes it.
+    TSplashForm splash;
+    const QImage painted = splash.grab().toImage();
+
+    TSplashForm reference;
+    const QPixmap inPlace = reference.paintPictureInPlace(splash.devicePixelRatioF());
+    const QRect box = Artwork::splashPictureRect(splash.size());
+    const QImage pictureArea = painted.copy(QRect(box.topLeft() * painted.devicePixelRatio(),
+                                                  box.size() * painted.devicePixelRatio()));
+    const QImage expected = shown(inPlace).convertToFormat(pictureArea.format());
+    ASSERT_EQ(pictureArea.size(), expected.size());
+    EXPECT_TRUE(pictureArea == expected);
+}
+
+TEST(PictureJob, ThePictureIsTakenOnceAndAFailedDrawingGivesNone)
+{
+    PictureJob job(QSize(10, 6), 1.0, Qt::white, [](QPainter &p) { p.fillRect(QRect(2, 1, 3, 2), Qt::red); });
+    const QImage image = job.take();
+    ASSERT_EQ(image.size(), QSize(10, 6));
+    EXPECT_EQ(image.pixelColor(3, 2), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(image.format(), PictureJob::pixmapFormat(Qt::white));
+    EXPECT_TRUE(job.take().isNull());
+
+    PictureJob failing(QSize(10, 6), 1.0, Qt::white, [](QPainter &) { throw std::runtime_error("no picture"); });
+    EXPECT_TRUE(failing.take().isNull());
+}
+
+TEST(PictureJob, TheMainWindowsPictureIsPaintedFromThePreparedOneOrInPlace)
+{
+    QPixmap inPlace;
+    TMainPicture picture;
+    TMainPicture::paintInPlace(inPlace, picture.devicePixelRatioF());
+    const QImage expected = shown(inPlace);
+    for (const bool prepared : {true, false}) {
+        if (prepared)
+            TMainPicture::prepare();
+        TMainPicture widget;
+        const QImage painted = widget.grab().toImage().convertToFormat(expected.format());
+        EXPECT_TRUE(painted == expected) << (prepared ? "prepared" : "in place");
+    }
+    TMainPicture::dropPrepared();
+}
+
+} // namespace
