@@ -97,8 +97,14 @@ Chart::Chart(QWidget *parent)
         updateBottomLabels();
         m_qt->below->geometryChanged();
         m_qt->above->geometryChanged();
-        // After the layout that changed the plot, not inside it.
-        QMetaObject::invokeMethod(this, [this] { fitValueTicks(); }, Qt::QueuedConnection);
+        // After the layout that changed the plot, not inside it; a chart not
+        // on screen fits its axis when it shows.
+        QMetaObject::invokeMethod(this, [this] {
+            if (isVisible())
+                fitValueTicks();
+            else
+                m_ticksPending = true;
+        }, Qt::QueuedConnection);
     });
 }
 
@@ -307,14 +313,25 @@ void Chart::scheduleRefresh()
     if (m_refreshQueued)
         return;
     m_refreshQueued = true;
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    // A chart not on screen (a window made at start, a tab page behind
+    // another) takes its changes when it shows, or when something asks for
+    // what they give: every reader of the drawn chart refreshes first.
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible())
+            refresh();
+        else
+            m_refreshQueued = false;
+    }, Qt::QueuedConnection);
 }
 
 void Chart::refresh()
 {
     m_refreshQueued = false;
-    if (!m_dirty)
+    if (!m_dirty) {
+        if (m_ticksPending)
+            fitValueTicks();
         return;
+    }
     m_dirty = false;
     m_labelBoxesValid = false;
     for (size_t i = 0; i < m_series.size(); ++i)
@@ -327,6 +344,8 @@ void Chart::refresh()
     updateBottomLabels();
     m_qt->below->geometryChanged();
     m_qt->above->geometryChanged();
+    if (m_ticksPending)
+        fitValueTicks();
 }
 
 void Chart::rebuildQtSeries(size_t index)
@@ -441,6 +460,7 @@ void Chart::updateRanges()
 
 void Chart::fitValueTicks()
 {
+    m_ticksPending = false;
     // About five steps, fewer where the plot is too low for them: Qt Charts
     // shortens a value label to "..." when the labels stand closer than their
     // height.
@@ -815,6 +835,12 @@ void Chart::wheelEvent(QWheelEvent *event)
 void Chart::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
+    refresh();
+}
+
+void Chart::showEvent(QShowEvent *event)
+{
+    QChartView::showEvent(event);
     refresh();
 }
 

@@ -105,8 +105,8 @@ public:
     QList<SeriesColor> colorList() const;
     void applyColorList(const QList<SeriesColor> &list);
 
-    // Applies every pending change of the series now (otherwise done before
-    // the next paint).
+    // Applies every pending change of the series now (otherwise done soon
+    // after the change while the chart is on screen, and when it shows).
     void refresh();
 
     // The series point under a position of this view, or none.
@@ -152,6 +152,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -205,6 +206,9 @@ private:
     bool m_dirty = false;
     bool m_axesDirty = false;
     bool m_refreshQueued = false;
+    // A fit of the value axis asked for by a layout while the chart was not
+    // on screen: done when it shows.
+    bool m_ticksPending = false;
     bool m_inLabelUpdate = false;
     QStringList m_bottomLabels;
     QList<double> m_bottomLabelX;

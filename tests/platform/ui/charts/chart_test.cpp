@@ -517,3 +517,84 @@ TEST(Chart, DenseDateLabelsAreDroppedWholeNeverShortened)
         EXPECT_EQ(shown, kept.size()) << width;
     }
 }
+
+namespace {
+
+struct AxisState
+{
+    double min;
+    double max;
+    int ticks;
+    QString format;
+};
+
+AxisState valueAxis(const Chart &chart)
+{
+    auto *axis = qobject_cast<QValueAxis *>(chart.qtChart()->axes(Qt::Vertical).value(0));
+    return axis ? AxisState{axis->min(), axis->max(), axis->tickCount(), axis->labelFormat()} : AxisState{0, 0, 0, {}};
+}
+
+void fill(Chart &chart)
+{
+    chart.setTitle(QStringLiteral("CR"));
+    chart.setLegend(Chart::Legend::Plain);
+    LineSeries *line = chart.addLine(QStringLiteral("Series1"), QStringLiteral("CR"), Qt::red);
+    const double values[] = {1.42, 1.53, 1.65, 1.54, 1.60, 1.54};
+    for (int i = 0; i < 6; ++i)
+        line->append(i + 1, values[i], QString::number(1400 + i));
+    line->setLabelsVisible(true);
+    BarSeries *bars = chart.addBars(QStringLiteral("Series2"), QStringLiteral("q"), Qt::blue);
+    for (int i = 0; i < 6; ++i)
+        bars->append(i + 1, 0.2 * i);
+}
+
+} // namespace
+
+TEST(Chart, AChartOffScreenTakesItsChangesWhenItShowsAndDrawsAsOneRefreshedAtOnce)
+{
+    for (const int height : {500, 150}) {
+        // Changes applied while off screen, as soon as they were made.
+        Chart atOnce;
+        atOnce.resize(420, height);
+        fill(atOnce);
+        QApplication::processEvents();
+        atOnce.refresh();
+        QApplication::processEvents();
+        atOnce.show();
+        QApplication::processEvents();
+        const QImage expected = atOnce.picture();
+        const AxisState expectedAxis = valueAxis(atOnce);
+
+        // Left to the event loop: nothing is handed to Qt Charts until it shows.
+        Chart later;
+        later.resize(420, height);
+        fill(later);
+        QApplication::processEvents();
+        EXPECT_EQ(lineItems(later), 0) << height;
+        later.show();
+        EXPECT_EQ(lineItems(later), 1) << "applied when it shows, height " << height;
+        QApplication::processEvents();
+        const AxisState axis = valueAxis(later);
+        EXPECT_EQ(axis.min, expectedAxis.min) << height;
+        EXPECT_EQ(axis.max, expectedAxis.max) << height;
+        EXPECT_EQ(axis.ticks, expectedAxis.ticks) << height;
+        EXPECT_EQ(axis.format, expectedAxis.format) << height;
+        EXPECT_TRUE(later.picture() == expected) << height;
+    }
+}
+
+TEST(Chart, ReadersOfAChartOffScreenSeeItsChanges)
+{
+    auto shown = makeChart(700, 400);
+    Chart hidden;
+    hidden.resize(700, 400);
+    for (Chart *chart : {shown.get(), &hidden}) {
+        LineSeries *line = chart->addLine(QStringLiteral("Series1"), QString(), Qt::blue);
+        for (int i = 0; i < 12; ++i)
+            line->append(i, 100 + i % 5, QStringLiteral("1405/07/%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(hidden.bottomAxisLabels(), shown->bottomAxisLabels());
+    EXPECT_EQ(lineItems(hidden), 1) << "a reader applies the pending changes";
+    EXPECT_FALSE(hidden.picture().isNull());
+}
