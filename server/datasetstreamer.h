@@ -4,13 +4,16 @@
 #include "platform/remote/datasetjsonwriter.h"
 
 #include <string>
+#include <vector>
 
 // Copies a MariaDB result into the JSON of a dataset as it is fetched, row by row,
-// without building a document.
+// without building a document. Cells that arrive as the server's text go out
+// as that text (escaped where JSON needs it) when it is what the typed value
+// would give written out.
 class DatasetStreamer final : public qmysql::RowVisitor
 {
 public:
-    explicit DatasetStreamer(std::string &out) : m_out(out), m_writer(out) {}
+    explicit DatasetStreamer(std::string &out) : m_writer(out) {}
 
     bool columns(const QList<qdata::ColumnInfo> &columns) override;
     void expect(qint64 rows, qint64 textBytes) override;
@@ -20,8 +23,13 @@ public:
     int rowCount() const { return m_writer.rowCount(); }
 
 private:
-    std::string &m_out;
+    // How a column's text cells are written.
+    enum class Form : unsigned char { Typed, Text, Integer, Decimal };
+
+    void typedCell(const qmysql::Row &row, int i);
+
     qremote::DatasetJsonWriter m_writer;
     int m_columns = 0;
     bool m_begun = false;
+    std::vector<Form> m_forms; // set at the first text row
 };

@@ -50,6 +50,11 @@ bool Row::isDecimal(int i) const
     return m_stmt->kind(i) == Statement::Kind::Decimal;
 }
 
+bool Row::integerTextIsPlain(int i) const
+{
+    return m_stmt->integerTextIsPlain(i);
+}
+
 QVariant Row::value(int i) const
 {
     if (m_stmt->isNull(i))

@@ -35,10 +35,20 @@ public:
     // True when the cell was a DECIMAL column (exact literal in utf8()).
     bool isDecimal(int i) const;
 
+    // Whether the cells arrived as the server's text (see Statement); then
+    // text(i) is any cell's bytes as sent, with a null data() for a null cell.
+    bool isText() const { return m_cells != nullptr; }
+    QByteArrayView text(int i) const { return QByteArrayView(m_cells[i], qsizetype(m_lengths[i])); }
+    // For an Integer/LargeInt column of text rows: its text is always the
+    // decimal form of integer() (not so for zero-filled columns, say).
+    bool integerTextIsPlain(int i) const;
+
 private:
     friend class Statement;
     explicit Row(const Statement *stmt) : m_stmt(stmt) {}
     const Statement *m_stmt;
+    const char *const *m_cells = nullptr;   // the current text row
+    const unsigned long *m_lengths = nullptr;
 };
 
 // Receives a streamed result: the columns once, then each row in order.
@@ -48,8 +58,10 @@ public:
     virtual ~RowVisitor() = default;
     // Called once before the first row (also for an empty result). Return false to stop.
     virtual bool columns(const QList<qdata::ColumnInfo> &columns) { Q_UNUSED(columns); return true; }
-    // Called once after columns(), before the first row: how many rows follow and
-    // about how many bytes their values take as text (for reserving a buffer).
+    // Called once after columns(), before the first row: about how many rows
+    // follow and how many bytes their values take as text (for reserving a
+    // buffer; the size of the statement's last result). Not called when
+    // nothing tells beforehand.
     virtual void expect(qint64 rows, qint64 textBytes) { Q_UNUSED(rows); Q_UNUSED(textBytes); }
     // Called per row. Return false to stop fetching (the rest is discarded).
     virtual bool row(const Row &row) = 0;

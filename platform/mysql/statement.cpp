@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <charconv>
 #include <cstring>
 
 namespace qmysql {
@@ -31,12 +32,116 @@ const QVariant *findParam(const Params &params, const QString &name)
     return nullptr;
 }
 
+// True when every column arrives as the same value over the text protocol as
+// over the binary one. Floating-point columns do not (their text is a rounding:
+// a FLOAT's short decimal form, a DOUBLE(M,D)'s D decimals), nor do TIME and
+// YEAR, which the two protocols format in their own ways.
+bool sameInBothProtocols(const MYSQL_FIELD *fields, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        switch (fields[i].type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_LONGLONG:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_BIT:
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE:
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP:
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_ENUM:
+        case MYSQL_TYPE_SET:
+        case MYSQL_TYPE_JSON:
+        case MYSQL_TYPE_NULL:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads `count` digits at p; false when one is not a digit.
+bool digits(const char *p, int count, unsigned *value)
+{
+    unsigned v = 0;
+    for (int k = 0; k < count; ++k) {
+        if (p[k] < '0' || p[k] > '9')
+            return false;
+        v = v * 10 + unsigned(p[k] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// "YYYY-MM-DD", optionally followed by " HH:MM:SS" and up to six digits of a
+// fraction, as the text protocol sends DATE, DATETIME and TIMESTAMP values.
+bool parseDateTime(const char *p, size_t n, MYSQL_TIME *t)
+{
+    *t = MYSQL_TIME{};
+    if (n < 10 || !digits(p, 4, &t->year) || p[4] != '-' || !digits(p + 5, 2, &t->month) || p[7] != '-'
+        || !digits(p + 8, 2, &t->day))
+        return false;
+    if (n == 10)
+        return true;
+    if (n < 19 || p[10] != ' ' || !digits(p + 11, 2, &t->hour) || p[13] != ':' || !digits(p + 14, 2, &t->minute)
+        || p[16] != ':' || !digits(p + 17, 2, &t->second))
+        return false;
+    if (n == 19)
+        return true;
+    const size_t fraction = n - 20;
+    if (p[19] != '.' || fraction < 1 || fraction > 6)
+        return false;
+    unsigned part = 0;
+    if (!digits(p + 20, int(fraction), &part))
+        return false;
+    for (size_t k = fraction; k < 6; ++k)
+        part *= 10;
+    t->second_part = part;
+    return true;
+}
+
+// Days since 1899-12-30 with the time of day in the fraction; 0 for an invalid date.
+double dayNumber(const MYSQL_TIME &t)
+{
+    const QDate d(int(t.year), int(t.month), int(t.day));
+    if (!d.isValid())
+        return 0;
+    const double secs = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.second_part / 1e6;
+    return double(d.toJulianDay() - DateOriginJulianDay) + secs / 86400.0;
+}
+
+// BIT values arrive as big-endian bytes.
+qint64 bitValue(const char *p, unsigned long length)
+{
+    qint64 v = 0;
+    for (unsigned long k = 0; k < length && k < 8; ++k)
+        v = (v << 8) | static_cast<unsigned char>(p[k]);
+    return v;
+}
+
+// The first bytes of a binary-protocol text column's buffer; longer values
+// grow it (see refetchTruncated).
+constexpr unsigned long kFirstTextBuffer = 1024;
+
 } // namespace
 
-Statement::Statement(MYSQL *mysql) : m_mysql(mysql) {}
+Statement::Statement(MYSQL *mysql, Protocol protocol) : m_mysql(mysql), m_protocol(protocol) {}
 
 Statement::~Statement()
 {
+    if (m_res)
+        mysql_free_result(m_res);
     if (m_meta)
         mysql_free_result(m_meta);
     if (m_stmt)
@@ -69,6 +174,15 @@ bool Statement::prepare(const QByteArray &sql, Error *error)
         setError(error);
         return false;
     }
+    m_sql = sql;
+    m_textMode = false;
+    if (m_protocol == Protocol::Auto && mysql_stmt_param_count(m_stmt) == 0) {
+        if (MYSQL_RES *meta = mysql_stmt_result_metadata(m_stmt)) {
+            const unsigned n = mysql_num_fields(meta);
+            m_textMode = n > 0 && sameInBothProtocols(mysql_fetch_fields(meta), n);
+            mysql_free_result(meta);
+        }
+    }
     return true;
 }
 
@@ -85,6 +199,8 @@ bool Statement::execute(const NamedSql &sql, const Params &params, Error *error)
         }
         return false;
     }
+    if (m_textMode)
+        return executeText(error);
 
     std::vector<MYSQL_BIND> binds(count);
     std::vector<QByteArray> texts(count);
@@ -182,12 +298,30 @@ bool Statement::execute(const NamedSql &sql, const Params &params, Error *error)
     return true;
 }
 
-void Statement::setupResult()
+bool Statement::executeText(Error *error)
 {
-    m_meta = mysql_stmt_result_metadata(m_stmt);
-    const MYSQL_FIELD *fields = m_meta ? mysql_fetch_fields(m_meta) : nullptr;
+    // The prepared text itself: it takes no parameters, so nothing of the
+    // caller's reaches the SQL.
+    if (mysql_real_query(m_mysql, m_sql.constData(), static_cast<unsigned long>(m_sql.size())) != 0) {
+        setError(error);
+        return false;
+    }
+    m_fieldCount = mysql_field_count(m_mysql);
+    if (m_fieldCount == 0)
+        return true;
+    m_res = mysql_use_result(m_mysql);
+    if (!m_res) {
+        m_fieldCount = 0;
+        setError(error);
+        return false;
+    }
+    m_text = true;
+    return true;
+}
+
+void Statement::setupColumns(const MYSQL_FIELD *fields)
+{
     m_out.assign(m_fieldCount, OutColumn());
-    m_outBinds.assign(m_fieldCount, MYSQL_BIND());
     m_columns.clear();
     m_columns.reserve(int(m_fieldCount));
     for (unsigned i = 0; i < m_fieldCount; ++i) {
@@ -196,6 +330,7 @@ void Statement::setupResult()
         col.name = QString::fromUtf8(f.name, int(f.name_length));
         OutColumn &out = m_out[i];
         const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+        out.isUnsigned = isUnsigned;
         switch (f.type) {
         case MYSQL_TYPE_TINY:
         case MYSQL_TYPE_SHORT:
@@ -239,9 +374,12 @@ void Statement::setupResult()
             col.size = int(f.length / maxBytesPerChar(f.charsetnr));
             break;
         }
-        if (out.kind == Kind::Text || out.kind == Kind::Decimal || out.kind == Kind::Bit)
-            out.text.resize(std::max<unsigned long>(f.max_length, 1) + 1);
-        bindOut(int(i), &m_outBinds[i]);
+        // The text of an integer is its decimal form, but for zero-filled
+        // columns and unsigned BIGINTs (read as signed, as the binary fetch does).
+        out.plainInteger = out.kind == Kind::Int && (f.flags & ZEROFILL_FLAG) == 0 && f.type != MYSQL_TYPE_YEAR
+                           && !(f.type == MYSQL_TYPE_LONGLONG && isUnsigned);
+        if (!m_text && (out.kind == Kind::Text || out.kind == Kind::Decimal || out.kind == Kind::Bit))
+            out.text.resize(std::min<unsigned long>(std::max<unsigned long>(f.length, 1), kFirstTextBuffer) + 1);
         m_columns.append(col);
     }
 }
@@ -285,7 +423,8 @@ bool Statement::refetchTruncated(Error *error)
         OutColumn &out = m_out[i];
         if (!out.truncated || out.text.empty())
             continue;
-        out.text.resize(out.length + 1);
+        // Room for this value and, by doubling, for most longer ones to come.
+        out.text.resize(std::max<size_t>(size_t(out.length) + 1, out.text.size() * 2));
         bindOut(int(i), &m_outBinds[i]);
         if (mysql_stmt_fetch_column(m_stmt, &m_outBinds[i], i, 0) != 0) {
             setError(error);
@@ -300,49 +439,133 @@ bool Statement::refetchTruncated(Error *error)
     return true;
 }
 
+qint64 Statement::textBytes(int i) const
+{
+    if (isNull(i))
+        return 0;
+    if (m_text)
+        return qint64(m_lengths[i]);
+    const OutColumn &out = m_out[size_t(i)];
+    return out.kind == Kind::Text || out.kind == Kind::Decimal ? qint64(out.length) : 24;
+}
+
+void Statement::expectLikeLastTime(RowVisitor &visitor) const
+{
+    // The rows are not counted before they arrive: the last full result of this
+    // statement stands in for this one.
+    if (m_lastRows > 0)
+        visitor.expect(m_lastRows, m_lastBytes);
+}
+
 bool Statement::fetch(RowVisitor &visitor, Error *error)
 {
-    my_bool updateMaxLength = 1;
-    mysql_stmt_attr_set(m_stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-    if (mysql_stmt_store_result(m_stmt) != 0) {
+    return m_text ? fetchText(visitor, error) : fetchBinary(visitor, error);
+}
+
+bool Statement::fetchText(RowVisitor &visitor, Error *error)
+{
+    const MYSQL_FIELD *fields = mysql_fetch_fields(m_res);
+    setupColumns(fields);
+    // A table changed since the statement was prepared may now have columns
+    // the two protocols give differently: the next runs go prepared.
+    if (!sameInBothProtocols(fields, m_fieldCount))
+        m_textMode = false;
+    if (!visitor.columns(m_columns))
+        return true;
+    expectLikeLastTime(visitor);
+    Row row(this);
+    qint64 rows = 0;
+    qint64 bytes = 0;
+    for (;;) {
+        m_row = mysql_fetch_row(m_res);
+        if (!m_row) {
+            if (mysql_errno(m_mysql) != 0) {
+                setError(error);
+                return false;
+            }
+            break;
+        }
+        m_lengths = mysql_fetch_lengths(m_res);
+        row.m_cells = m_row;
+        row.m_lengths = m_lengths;
+        ++rows;
+        for (unsigned i = 0; i < m_fieldCount; ++i)
+            bytes += qint64(m_lengths[i]);
+        if (!visitor.row(row))
+            return true;
+    }
+    m_lastRows = rows;
+    m_lastBytes = bytes;
+    return true;
+}
+
+bool Statement::fetchBinary(RowVisitor &visitor, Error *error)
+{
+    m_meta = mysql_stmt_result_metadata(m_stmt);
+    if (!m_meta) {
         setError(error);
         return false;
     }
-    setupResult();
+    setupColumns(mysql_fetch_fields(m_meta));
+    m_outBinds.assign(m_fieldCount, MYSQL_BIND());
+    for (unsigned i = 0; i < m_fieldCount; ++i)
+        bindOut(int(i), &m_outBinds[i]);
+    m_pending = true;
     if (m_fieldCount > 0 && mysql_stmt_bind_result(m_stmt, m_outBinds.data()) != 0) {
         setError(error);
         return false;
     }
     if (!visitor.columns(m_columns))
         return true;
-    {
-        // The longest value of each column, as text (numbers as their longest literal).
-        qint64 rowBytes = 0;
-        const MYSQL_FIELD *fields = m_meta ? mysql_fetch_fields(m_meta) : nullptr;
-        for (unsigned i = 0; fields && i < m_fieldCount; ++i)
-            rowBytes += qint64(m_out[i].kind == Kind::Text || m_out[i].kind == Kind::Decimal ? fields[i].max_length : 24);
-        const qint64 rows = qint64(mysql_stmt_num_rows(m_stmt));
-        visitor.expect(rows, rows * rowBytes);
-    }
+    expectLikeLastTime(visitor);
     const Row row(this);
+    qint64 rows = 0;
+    qint64 bytes = 0;
     for (;;) {
         const int rc = mysql_stmt_fetch(m_stmt);
         if (rc == MYSQL_NO_DATA)
             break;
         if (rc == 1) {
+            // The result ended with the error (or the link is gone): nothing
+            // is left to read.
+            m_pending = false;
             setError(error);
             return false;
         }
         if (rc == MYSQL_DATA_TRUNCATED && !refetchTruncated(error))
             return false;
+        ++rows;
+        for (unsigned i = 0; i < m_fieldCount; ++i)
+            bytes += textBytes(int(i));
         if (!visitor.row(row))
-            break;
+            return true;
     }
+    m_pending = false;
+    m_lastRows = rows;
+    m_lastBytes = bytes;
     return true;
 }
 
 void Statement::finish()
 {
+    if (m_res) {
+        // Reads and drops the rows the visitor left.
+        mysql_free_result(m_res);
+        m_res = nullptr;
+    }
+    m_text = false;
+    m_row = nullptr;
+    m_lengths = nullptr;
+    if (m_pending) {
+        // The same for a binary result, whose rows would otherwise stand in
+        // the way of the connection's next command.
+        for (;;) {
+            const int rc = mysql_stmt_fetch(m_stmt);
+            if (rc != 0 && rc != MYSQL_DATA_TRUNCATED)
+                break;
+        }
+        m_pending = false;
+    }
     if (m_meta) {
         mysql_free_result(m_meta);
         m_meta = nullptr;
@@ -354,30 +577,45 @@ void Statement::finish()
 
 qint64 Statement::affectedRows() const
 {
-    const my_ulonglong n = mysql_stmt_affected_rows(m_stmt);
+    const my_ulonglong n = m_textMode ? mysql_affected_rows(m_mysql) : mysql_stmt_affected_rows(m_stmt);
     return n == static_cast<my_ulonglong>(-1) ? 0 : qint64(n);
 }
 
 qint64 Statement::lastInsertId() const
 {
-    return qint64(mysql_stmt_insert_id(m_stmt));
+    return m_textMode ? 0 : qint64(mysql_stmt_insert_id(m_stmt));
 }
 
 qint64 Statement::intValue(int i) const
 {
-    const OutColumn &out = m_out[size_t(i)];
-    if (out.isNull)
+    if (isNull(i))
         return 0;
+    const OutColumn &out = m_out[size_t(i)];
+    if (m_text) {
+        const char *p = m_row[i];
+        const unsigned long n = m_lengths[i];
+        switch (out.kind) {
+        case Kind::Int:
+            if (out.isUnsigned) {
+                quint64 v = 0;
+                std::from_chars(p, p + n, v);
+                return static_cast<qint64>(v);
+            } else {
+                qint64 v = 0;
+                std::from_chars(p, p + n, v);
+                return v;
+            }
+        case Kind::Bit:
+            return bitValue(p, n);
+        default:
+            return 0;
+        }
+    }
     switch (out.kind) {
     case Kind::Int:
         return out.integer;
-    case Kind::Bit: {
-        // BIT values arrive as big-endian bytes.
-        qint64 v = 0;
-        for (unsigned long k = 0; k < out.length && k < 8; ++k)
-            v = (v << 8) | static_cast<unsigned char>(out.text[k]);
-        return v;
-    }
+    case Kind::Bit:
+        return bitValue(out.text.data(), out.length);
     default:
         return 0;
     }
@@ -385,24 +623,29 @@ qint64 Statement::intValue(int i) const
 
 double Statement::doubleValue(int i) const
 {
-    const OutColumn &out = m_out[size_t(i)];
-    if (out.isNull)
+    if (isNull(i))
         return 0;
+    const OutColumn &out = m_out[size_t(i)];
     switch (out.kind) {
     case Kind::Double:
+        if (m_text) {
+            double v = 0;
+            std::from_chars(m_row[i], m_row[i] + m_lengths[i], v);
+            return v;
+        }
         return out.number;
     case Kind::Int:
     case Kind::Bit:
         return double(intValue(i));
-    case Kind::Decimal:
-        return QByteArray::fromRawData(out.text.data(), qsizetype(out.length)).toDouble();
+    case Kind::Decimal: {
+        const QByteArrayView b = bytes(i);
+        return QByteArray::fromRawData(b.data(), b.size()).toDouble();
+    }
     case Kind::DateTime: {
-        const MYSQL_TIME &t = out.time;
-        const QDate d(int(t.year), int(t.month), int(t.day));
-        if (!d.isValid())
-            return 0;
-        const double secs = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.second_part / 1e6;
-        return double(d.toJulianDay() - DateOriginJulianDay) + secs / 86400.0;
+        if (!m_text)
+            return dayNumber(out.time);
+        MYSQL_TIME t;
+        return parseDateTime(m_row[i], m_lengths[i], &t) ? dayNumber(t) : 0;
     }
     case Kind::Text:
         return 0;
@@ -413,8 +656,10 @@ double Statement::doubleValue(int i) const
 QByteArrayView Statement::bytes(int i) const
 {
     const OutColumn &out = m_out[size_t(i)];
-    if (out.isNull || (out.kind != Kind::Text && out.kind != Kind::Decimal))
+    if (isNull(i) || (out.kind != Kind::Text && out.kind != Kind::Decimal))
         return {};
+    if (m_text)
+        return QByteArrayView(m_row[i], qsizetype(m_lengths[i]));
     return QByteArrayView(out.text.data(), qsizetype(out.length));
 }
 

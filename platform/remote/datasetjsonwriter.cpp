@@ -1,8 +1,21 @@
 #include "platform/remote/datasetjsonwriter.h"
 
-#include "platform/remote/wire.h"
+#include <charconv>
+#include <cmath>
 
 namespace qremote {
+
+void DatasetJsonWriter::grow(size_t n)
+{
+    // Doubling keeps the zero fill of resize() to about the final size.
+    m_out.resize(std::max(m_end + n, m_out.size() * 2));
+}
+
+void DatasetJsonWriter::reserve(size_t bytes)
+{
+    if (m_out.size() - m_end < bytes)
+        m_out.resize(m_end + bytes);
+}
 
 void DatasetJsonWriter::begin(const QList<qdata::ColumnInfo> &columns)
 {
@@ -21,76 +34,66 @@ void DatasetJsonWriter::begin(const QList<qdata::ColumnInfo> &columns)
         m_out.push_back('}');
     }
     m_out.append("],\"rows\":[");
+    m_end = m_out.size();
 }
 
 void DatasetJsonWriter::beginRow()
 {
-    if (m_rows > 0)
-        m_out.push_back(',');
-    m_out.push_back('[');
-    m_firstCell = true;
-}
-
-void DatasetJsonWriter::separate()
-{
-    if (!m_firstCell)
-        m_out.push_back(',');
-    m_firstCell = false;
-}
-
-void DatasetJsonWriter::null()
-{
-    separate();
-    m_out.append("null");
-}
-
-void DatasetJsonWriter::string(std::string_view utf8)
-{
-    separate();
-    wire::appendString(m_out, utf8);
+    // Rows are separated as cells are: endRow() leaves a ',' after each.
+    char *o = room(1);
+    *o = '[';
+    m_rowStart = m_end + 1;
+    advance(o + 1);
 }
 
 void DatasetJsonWriter::integer(qint64 value)
 {
-    separate();
-    wire::appendInteger(m_out, value);
+    char *o = room(24);
+    o = std::to_chars(o, o + 23, value).ptr;
+    *o++ = ',';
+    advance(o);
 }
 
 void DatasetJsonWriter::number(double value)
 {
-    separate();
-    wire::appendNumber(m_out, value);
+    if (!std::isfinite(value)) {
+        null();
+        return;
+    }
+    char *o = room(33);
+    o = std::to_chars(o, o + 32, value).ptr;
+    *o++ = ',';
+    advance(o);
 }
 
 void DatasetJsonWriter::numberLiteral(std::string_view literal, double fallback)
 {
-    separate();
     if (wire::isJsonNumber(literal))
-        m_out.append(literal);
+        rawNumber(literal);
     else
-        wire::appendNumber(m_out, fallback);
-}
-
-void DatasetJsonWriter::rawNumber(std::string_view jsonNumber)
-{
-    separate();
-    m_out.append(jsonNumber);
-}
-
-void DatasetJsonWriter::boolean(bool value)
-{
-    separate();
-    m_out.append(value ? "true" : "false");
+        number(fallback);
 }
 
 void DatasetJsonWriter::endRow()
 {
-    m_out.push_back(']');
+    // The ',' after the last cell becomes the row's ']'; an empty row gets one.
+    if (m_end > m_rowStart) {
+        m_out[m_end - 1] = ']';
+    } else {
+        *room(1) = ']';
+        ++m_end;
+    }
+    *room(1) = ',';
+    ++m_end;
     ++m_rows;
 }
 
 void DatasetJsonWriter::end()
 {
+    // The ',' after the last row becomes the list's ']'.
+    if (m_rows > 0)
+        --m_end;
+    m_out.resize(m_end);
     m_out.append("]}");
 }
 

@@ -2,7 +2,10 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 namespace qremote::wire {
@@ -41,67 +44,91 @@ size_t utf8SequenceLength(std::string_view s, size_t i)
     return len;
 }
 
-void appendEscape(std::string &out, unsigned char c)
+char *writeEscape(char *o, unsigned char c)
 {
+    *o++ = '\\';
     switch (c) {
-    case '"': out.append("\\\""); break;
-    case '\\': out.append("\\\\"); break;
-    case '\n': out.append("\\n"); break;
-    case '\r': out.append("\\r"); break;
-    case '\t': out.append("\\t"); break;
-    case '\b': out.append("\\b"); break;
-    case '\f': out.append("\\f"); break;
+    case '"': *o++ = '"'; break;
+    case '\\': *o++ = '\\'; break;
+    case '\n': *o++ = 'n'; break;
+    case '\r': *o++ = 'r'; break;
+    case '\t': *o++ = 't'; break;
+    case '\b': *o++ = 'b'; break;
+    case '\f': *o++ = 'f'; break;
     default:
-        out.append("\\u00");
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
+        *o++ = 'u';
+        *o++ = '0';
+        *o++ = '0';
+        *o++ = kHex[c >> 4];
+        *o++ = kHex[c & 0xF];
     }
+    return o;
+}
+
+char *copy(char *o, const char *p, size_t n)
+{
+    std::memcpy(o, p, n);
+    return o + n;
+}
+
+// The bytes a JSON string holds as they are: printable ASCII but '"' and '\\'.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[size_t(c)] = c != '"' && c != '\\';
+    return t;
+}();
+
+// True when none of the 8 bytes at p needs a look (each is in kPlain).
+bool plainWord(const unsigned char *p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto hasZero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t control = (w - ones * 0x20) & ~w & highs; // a byte below 0x20
+    return ((w & highs) | control | hasZero(w ^ (ones * '"')) | hasZero(w ^ (ones * '\\'))) == 0;
 }
 
 } // namespace
 
-void appendString(std::string &out, std::string_view s)
+char *writeString(char *o, std::string_view s)
 {
     const char *p = s.data();
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
     const size_t n = s.size();
-    // Most texts of a dataset are short and plain ASCII: they go out as they are.
+    // Most texts of a dataset are short and plain ASCII: they go out as they
+    // are, copied while they are checked.
+    *o++ = '"';
     size_t i = 0;
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80)
-            break;
-        ++i;
-    }
+    for (; i + 8 <= n && plainWord(u + i); i += 8)
+        std::memcpy(o + i, p + i, 8);
+    for (; i < n && kPlain[u[i]]; ++i)
+        o[i] = p[i];
     if (i == n) {
-        out.push_back('"');
-        out.append(p, n);
-        out.push_back('"');
-        return;
+        o[n] = '"';
+        return o + n + 1;
     }
+    o += i;
     // A long text with other bytes is checked in bulk, so that only the bytes
     // that JSON escapes need a look.
     if (n - i >= 64 && simdjson::validate_utf8(p + i, n - i)) {
-        out.push_back('"');
-        size_t run = 0;
+        size_t run = i;
         for (; i < n; ++i) {
             const unsigned char c = static_cast<unsigned char>(p[i]);
             if (c >= 0x20 && c != '"' && c != '\\')
                 continue;
-            out.append(p + run, i - run);
-            appendEscape(out, c);
+            o = copy(o, p + run, i - run);
+            o = writeEscape(o, c);
             run = i + 1;
         }
-        out.append(p + run, n - run);
-        out.push_back('"');
-        return;
+        o = copy(o, p + run, n - run);
+        *o++ = '"';
+        return o;
     }
     // Otherwise one pass checks each sequence and escapes as it goes.
-    out.push_back('"');
-    size_t runStart = 0;
-    const auto flush = [&](size_t end) {
-        if (end > runStart)
-            out.append(p + runStart, end - runStart);
-    };
+    size_t runStart = i;
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
@@ -114,17 +141,26 @@ void appendString(std::string &out, std::string_view s)
                 i += len;
                 continue;
             }
-            flush(i);
-            out.append("\xEF\xBF\xBD");
+            o = copy(o, p + runStart, i - runStart);
+            o = copy(o, "\xEF\xBF\xBD", 3);
             runStart = ++i;
             continue;
         }
-        flush(i);
-        appendEscape(out, c);
+        o = copy(o, p + runStart, i - runStart);
+        o = writeEscape(o, c);
         runStart = ++i;
     }
-    flush(i);
-    out.push_back('"');
+    o = copy(o, p + runStart, i - runStart);
+    *o++ = '"';
+    return o;
+}
+
+void appendString(std::string &out, std::string_view s)
+{
+    const size_t old = out.size();
+    out.resize(old + maxStringBytes(s.size()));
+    char *end = writeString(out.data() + old, s);
+    out.resize(size_t(end - out.data()));
 }
 
 void appendString(std::string &out, const QString &text)

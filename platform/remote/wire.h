@@ -20,6 +20,11 @@ namespace qremote::wire {
 // become U+FFFD so that the output is always valid JSON.
 void appendString(std::string &out, std::string_view utf8);
 void appendString(std::string &out, const QString &text);
+// The most bytes appendString() writes for `n` bytes of text.
+constexpr size_t maxStringBytes(size_t n) { return 6 * n + 2; }
+// Writes what appendString() appends at `out`, which has room for
+// maxStringBytes(utf8.size()) bytes; returns the end of what it wrote.
+char *writeString(char *out, std::string_view utf8);
 // Appends a number in its shortest round-trip form; NaN and infinities become null.
 void appendNumber(std::string &out, double value);
 void appendInteger(std::string &out, qint64 value);

@@ -73,6 +73,29 @@ TEST(WireString, EscapesWhatJsonRequires)
     }
 }
 
+// Plain texts are scanned several bytes at a time: a byte that needs a look is
+// found wherever it stands, also at the edges of those steps.
+TEST(WireString, FindsEveryEscapeWhereverItStands)
+{
+    struct Special { std::string in; std::string out; };
+    const Special specials[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {std::string(1, '\0'), "\\u0000"}, {"\x1f", "\\u001f"},
+        {"\n", "\\n"},  {"\x7f", "\x7f"},    {"\xD9\x86", "\xD9\x86"},          {"\xFF", "\xEF\xBF\xBD"},
+        {" ", " "},      {"!", "!"},         {"#", "#"},                         {"[", "["},
+    };
+    for (const Special &sp : specials) {
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                const std::string in = std::string(at, 'a') + sp.in + std::string(length - at - 1, 'b');
+                const std::string want = "\"" + std::string(at, 'a') + sp.out + std::string(length - at - 1, 'b') + "\"";
+                std::string out;
+                qremote::wire::appendString(out, in);
+                ASSERT_EQ(out, want) << "length " << length << ", at " << at;
+            }
+        }
+    }
+}
+
 TEST(WireNumber, RecognisesJsonNumbers)
 {
     const std::pair<const char *, bool> cases[] = {
