@@ -1,5 +1,6 @@
 #include "client/company/chartframe.h"
 
+#include "client/core/standardpicture.h"
 #include "platform/ui/colourband.h"
 #include "platform/ui/hotspot.h"
 
@@ -146,7 +147,7 @@ QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close)
     spot->setObjectName(QStringLiteral("Label5"));
     spot->setFixedSize(48, 48);
     spot->setAlignment(Qt::AlignCenter);
-    spot->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(32, 32));
+    spot->setPixmap(standardPicture(nullptr, QStyle::SP_DialogCloseButton, 32));
     spot->setHint(QStringLiteral("بستن"));
     row->addSpacing(48);
     row->addWidget(title, 1);

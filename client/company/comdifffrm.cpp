@@ -9,6 +9,7 @@
 #include "client/company/prophubwindows.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/standardpicture.h"
 #include "client/screening/companyfilterkeys.h"
 #include "platform/json/jsonvalue.h"
 #include "platform/ui/application.h"
@@ -164,7 +165,7 @@ void Tcom_DiffFrm::buildControls()
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setFixedSize(120, 35);
     Label5->setAlignment(Qt::AlignCenter);
-    Label5->setPixmap(style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(24, 24));
+    Label5->setPixmap(standardPicture(this, QStyle::SP_DialogCloseButton, 24));
     Label5->setHint(QStringLiteral("بستن"));
     header->addSpacing(120);
     header->addWidget(Label1, 1);

@@ -5,6 +5,7 @@
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/standardpicture.h"
 #include "client/core/startfrm.h"
 #include "client/screening/basketlist.h"
 #include "client/screening/companyfilterkeys.h"
@@ -65,7 +66,7 @@ qui::HotSpot *spot(QWidget *parent, const char *name, const QString &caption, QS
     s->setFixedSize(120, 35);
     s->setAlignment(Qt::AlignCenter);
     // The picture of the button the hot spot lies over.
-    s->setPixmap(parent->style()->standardIcon(picture).pixmap(24, 24));
+    s->setPixmap(standardPicture(parent, picture, 24));
     s->setHint(caption);
     return s;
 }

@@ -7,6 +7,7 @@
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
+#include "client/core/standardpicture.h"
 #include "platform/data/dataset.h"
 #include "platform/json/jsonvalue.h"
 #include "platform/ui/application.h"
@@ -171,7 +172,7 @@ void TcompanyInfo3Frm::buildControls()
     Label32->setObjectName(QStringLiteral("Label32"));
     Label32->setFixedSize(120, 35);
     Label32->setAlignment(Qt::AlignCenter);
-    Label32->setPixmap(style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(24, 24));
+    Label32->setPixmap(standardPicture(this, QStyle::SP_DialogCloseButton, 24));
     Label32->setHint(QStringLiteral("بستن"));
     header->addWidget(Label32);
     root->addWidget(HeaderPanel);

@@ -9,6 +9,7 @@
 #include "client/core/forms.h"
 #include "client/core/helpguide.h"
 #include "client/core/mainfrm.h"
+#include "client/core/standardpicture.h"
 #include "common/func1.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
@@ -202,7 +203,7 @@ QWidget *TfinanceRatioFrm::buildListPage()
         {ratios::Group::Profitability, {10, 8, 9, 15}, QColor(0xb8, 0x6b, 0x0b), &Label17, "Label17"},
         {ratios::Group::Leverage, {11, 12, 13}, QColor(0x8b, 0x1a, 0x4a), &Label2, "Label2"},
     };
-    const QPixmap help = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(28, 28);
+    const QPixmap help = standardPicture(nullptr, QStyle::SP_MessageBoxQuestion, 28);
     int col = 0;
     for (const Column &c : columns) {
         auto *guide = new qui::HotSpot(page);

@@ -4,6 +4,7 @@
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
 #include "client/core/programexit.h"
+#include "client/core/standardpicture.h"
 #include "client/core/startfrm.h"
 #include "client/screening/basketexport.h"
 #include "client/screening/basketgriddelegate.h"
@@ -57,7 +58,7 @@ qui::HotSpot *toolSpot(QWidget *parent, const char *name, const QString &hint, Q
     spot->setHint(hint);
     spot->setFixedSize(40, 40);
     spot->setAlignment(Qt::AlignCenter);
-    spot->setPixmap(parent->style()->standardIcon(picture).pixmap(28, 28));
+    spot->setPixmap(standardPicture(parent, picture, 28));
     return spot;
 }
 

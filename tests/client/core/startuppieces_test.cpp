@@ -7,8 +7,10 @@
 #include "client/core/mainpicture.h"
 #include "client/core/picturejob.h"
 #include "client/core/splashform.h"
+#include "client/core/standardpicture.h"
 #include "client/screening/myquarvelfrm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QPainter>
@@ -160,6 +162,35 @@ TEST(PictureJob, TheMainWindowsPictureIsPaintedFromThePreparedOneOrInPlace)
         EXPECT_TRUE(painted == expected) << (prepared ? "prepared" : "in place");
     }
     TMainPicture::dropPrepared();
+}
+
+// ---------------------------------------------------------------- standard pictures
+
+TEST(StandardPicture, TheStylesPictureDecodedOnceAndKept)
+{
+    QWidget plain;
+    QWidget styled;
+    styled.setStyleSheet(QStringLiteral("QWidget { background: white; }"));
+    const struct
+    {
+        QStyle::StandardPixmap which;
+        int side;
+    } cases[] = {
+        {QStyle::SP_DialogCloseButton, 24},
+        {QStyle::SP_DialogCloseButton, 32},
+        {QStyle::SP_MessageBoxQuestion, 28},
+        {QStyle::SP_DialogSaveButton, 28},
+    };
+    for (const auto &c : cases) {
+        const QImage expected = QApplication::style()->standardIcon(c.which).pixmap(c.side, c.side).toImage();
+        const QPixmap first = standardPicture(&plain, c.which, c.side);
+        EXPECT_TRUE(first.toImage() == expected) << c.which << " " << c.side;
+        EXPECT_EQ(standardPicture(nullptr, c.which, c.side).cacheKey(), first.cacheKey()) << "kept after the first";
+        EXPECT_TRUE(standardPicture(&styled, c.which, c.side).toImage()
+                    == styled.style()->standardIcon(c.which).pixmap(c.side, c.side).toImage());
+    }
+    EXPECT_NE(standardPicture(nullptr, QStyle::SP_DialogCloseButton, 24).cacheKey(),
+              standardPicture(nullptr, QStyle::SP_DialogCloseButton, 32).cacheKey());
 }
 
 } // namespace
