@@ -3,6 +3,9 @@
 // start-up) through quarvel-server, and directly to MariaDB with plain
 // Connector/C (text protocol and a prepared statement), in turns. Prints the
 // throughput, the median and 99th-percentile latency and the errors of each.
+// A fourth row sends the same call's bytes through the server from a bare
+// socket (no libcurl, no decode): what the server itself takes, beside what
+// our client adds; the goal is on the first row.
 //
 //   bench_load --db-dir FOLDER [--database NAME] [--clients N] [--seconds S] [--rounds R]
 //
@@ -20,6 +23,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -95,6 +107,61 @@ Outcome hammer(int clients, int seconds, const std::function<std::function<bool(
     o.errors = errors.load();
     return o;
 }
+
+// One keep-alive HTTP/1.1 connection that sends a fixed request and reads
+// each reply whole (headers and a Content-Length body).
+class BareHttp
+{
+public:
+    ~BareHttp()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool open(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(uint16_t(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        return ::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
+    }
+    // True on a 200 reply with a dataset in it.
+    bool call(const std::string &request)
+    {
+        if (::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            return false;
+        m_in.clear();
+        size_t bodyAt = std::string::npos;
+        size_t length = 0;
+        char buf[16384];
+        for (;;) {
+            if (bodyAt == std::string::npos) {
+                const size_t end = m_in.find("\r\n\r\n");
+                if (end != std::string::npos) {
+                    bodyAt = end + 4;
+                    const size_t at = m_in.find("Content-Length: ");
+                    if (at == std::string::npos || at > end)
+                        return false;
+                    length = std::strtoul(m_in.c_str() + at + 16, nullptr, 10);
+                }
+            }
+            if (bodyAt != std::string::npos && m_in.size() >= bodyAt + length)
+                return m_in.compare(0, 12, "HTTP/1.1 200") == 0 && m_in.find("\"rows\"", bodyAt) != std::string::npos;
+            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                return false;
+            m_in.append(buf, size_t(n));
+        }
+    }
+
+private:
+    int m_fd = -1;
+    std::string m_in;
+};
 
 } // namespace
 
@@ -174,6 +241,26 @@ int main(int argc, char **argv)
             }
         };
     };
+    // The request our client sends for the same call, as bytes.
+    std::string bareRequest;
+    {
+        QJsonArray params{sql};
+        for (int i = 0; i < 6; ++i) {
+            const bool given = i < pairs.size();
+            params.append(given ? pairs[i].first : QString());
+            params.append(given ? pairs[i].second : QString());
+        }
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("params"), params}}).toJson(QJsonDocument::Compact);
+        bareRequest = "POST /datasnap/rest/TServerMethods1/GetTable HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port())
+                      + "\r\nAccept: application/json\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+                      + std::to_string(body.size()) + "\r\n\r\n" + body.toStdString();
+    }
+    const auto bare = [&](int) -> std::function<bool()> {
+        auto c = std::make_shared<BareHttp>();
+        if (!c->open(server.port()))
+            return {};
+        return [c, &bareRequest] { return c->call(bareRequest); };
+    };
     const auto direct = [&](bool prepared) {
         return [&, prepared](int) -> std::function<bool()> {
             auto c = std::make_shared<plainc::Client>();
@@ -192,7 +279,8 @@ int main(int argc, char **argv)
     };
     Mode modes[] = {{"through the server", throughServer, {}},
                     {"MariaDB, text protocol", direct(false), {}},
-                    {"MariaDB, prepared", direct(true), {}}};
+                    {"MariaDB, prepared", direct(true), {}},
+                    {"server, bare socket", bare, {}}};
     hammer(clients, 1, throughServer); // warm-up
     for (int r = 0; r < rounds; ++r) {
         for (Mode &m : modes)
@@ -215,7 +303,8 @@ int main(int argc, char **argv)
         std::printf("%-24s %10.0f %9.3f %9.3f %8.2f %8d\n", modes[i].name, rates[i], m50, m99, m50 > 0 ? m99 / m50 : 0,
                     errors);
     }
-    std::printf("server / prepared: %.2f   server / text: %.2f\n", rates[0] / rates[2], rates[0] / rates[1]);
+    std::printf("server / prepared: %.2f   server / text: %.2f   (bare socket / prepared: %.2f)\n", rates[0] / rates[2],
+                rates[0] / rates[1], rates[3] / rates[2]);
     std::printf("goals: server >= 0.5x prepared, p99 <= 3x p50, no errors\n");
     server.stop();
     return 0;
