@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 
 DeadlineStream::DeadlineStream(int fd, int stopFd, std::string peer, int peerPort, int readTimeoutMs,
@@ -49,7 +50,28 @@ bool DeadlineStream::waitForRequest(int timeoutMs)
     m_deadline = Clock::time_point::max();
     if (m_begin < m_end)
         return true;
-    return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
+    // One blocking receive with the time-out on the socket, instead of a poll
+    // and a receive: the connection's socket blocks, and every other receive
+    // and send on it passes MSG_DONTWAIT.
+    if (timeoutMs <= 0)
+        return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
+    if (timeoutMs != m_idleTimeoutMs) {
+        timeval tv{};
+        tv.tv_sec = timeoutMs / 1000;
+        tv.tv_usec = (timeoutMs % 1000) * 1000;
+        if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0)
+            return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
+        m_idleTimeoutMs = timeoutMs;
+    }
+    ssize_t n;
+    do {
+        n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false; // closed, failed, timed out, or the server stopping shut it
+    m_begin = 0;
+    m_end = size_t(n);
+    return true;
 }
 
 void DeadlineStream::startRequest(Clock::time_point begun, int deadlineMs)

@@ -77,6 +77,7 @@ private:
     std::string m_out;
     mutable std::string m_localIp;
     mutable int m_localPort = -1;
+    int m_idleTimeoutMs = -1; // SO_RCVTIMEO as set on the socket (-1: not set)
     mutable bool m_cutOff = false;
     bool m_wrote = false;
 };

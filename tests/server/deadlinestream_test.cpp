@@ -1,0 +1,121 @@
+#include "server/deadlinestream.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// A connected pair: the stream reads `server`, the test plays the client.
+struct Pair
+{
+    Pair()
+    {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        server = fds[0];
+        client = fds[1];
+        stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
+    ~Pair()
+    {
+        ::close(server);
+        if (client >= 0)
+            ::close(client);
+        ::close(stop);
+    }
+    void send(const std::string &bytes) const
+    {
+        ASSERT_EQ(::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
+    int server = -1;
+    int client = -1;
+    int stop = -1;
+};
+
+} // namespace
+
+TEST(DeadlineStream, WaitingForTheNextRequest)
+{
+    // What the client does while the stream waits, and what the wait says and
+    // how long it takes (the bounds leave room for a loaded machine; a wait
+    // that missed the event would run to its time-out).
+    const struct
+    {
+        const char *what;
+        std::function<void(Pair &)> client; // run on another thread 50 ms into the wait
+        int timeoutMs;
+        bool expected;
+        double atLeastMs, atMostMs;
+    } cases[] = {
+        {"bytes arrive", [](Pair &p) { p.send("POST"); }, 5000, true, 40, 2500},
+        {"nothing comes", [](Pair &) {}, 300, false, 290, 2500},
+        {"the client closes", [](Pair &p) { ::close(p.client); p.client = -1; }, 5000, false, 40, 2500},
+        // A server stopping shuts the reading side of what it serves.
+        {"the server stops", [](Pair &p) { ::shutdown(p.server, SHUT_RD); }, 5000, false, 40, 2500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair p;
+        DeadlineStream stream(p.server, p.stop, "127.0.0.1", 1, 1000, 1000);
+        std::thread client([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c.client(p);
+        });
+        const auto started = Clock::now();
+        EXPECT_EQ(stream.waitForRequest(c.timeoutMs), c.expected);
+        const double ms = msSince(started);
+        client.join();
+        EXPECT_GE(ms, c.atLeastMs);
+        EXPECT_LT(ms, c.atMostMs);
+        if (c.expected) {
+            EXPECT_EQ(stream.pending(), "POST");
+        }
+    }
+}
+
+TEST(DeadlineStream, ReadsAfterAnIdleWaitStillDoNotBlock)
+{
+    Pair p;
+    DeadlineStream stream(p.server, p.stop, "127.0.0.1", 1, 200, 1000);
+    // Two requests in one send: the second is taken from the buffer at once.
+    p.send("first\nsecond");
+    ASSERT_TRUE(stream.waitForRequest(5000));
+    EXPECT_EQ(stream.pending(), "first\nsecond");
+    stream.consume(6);
+    auto started = Clock::now();
+    EXPECT_TRUE(stream.waitForRequest(5000));
+    EXPECT_LT(msSince(started), 1000);
+    stream.consume(6);
+
+    // Nothing buffered, nothing sent: pending() looks without waiting, and a
+    // read waits its read time-out (200 ms), not the idle one set before.
+    started = Clock::now();
+    EXPECT_TRUE(stream.pending().empty());
+    EXPECT_LT(msSince(started), 1000);
+    char buf[8];
+    started = Clock::now();
+    EXPECT_LT(stream.read(buf, sizeof buf), 0);
+    EXPECT_GE(msSince(started), 150);
+    EXPECT_LT(msSince(started), 4000);
+
+    // A later idle wait with another time-out uses that one.
+    started = Clock::now();
+    EXPECT_FALSE(stream.waitForRequest(100));
+    EXPECT_GE(msSince(started), 90);
+    EXPECT_LT(msSince(started), 4000);
+}
