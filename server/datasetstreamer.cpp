@@ -59,36 +59,60 @@ void DatasetStreamer::typedCell(const qmysql::Row &row, int i)
     }
 }
 
+void DatasetStreamer::setForms(const qmysql::Row &row)
+{
+    const int n = row.columnCount();
+    m_forms.assign(size_t(n), Form::Typed);
+    for (int i = 0; i < n; ++i) {
+        Form &form = m_forms[size_t(i)];
+        switch (row.column(i).type) {
+        case qdata::FieldType::String:
+            form = Form::Text;
+            break;
+        case qdata::FieldType::Integer:
+        case qdata::FieldType::LargeInt:
+            // Over the text protocol only a plain decimal text is copied.
+            if (!row.isText() || row.integerTextIsPlain(i))
+                form = Form::Integer;
+            break;
+        case qdata::FieldType::Float:
+            form = row.isDecimal(i) ? Form::Decimal : Form::Typed;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 bool DatasetStreamer::row(const qmysql::Row &row)
 {
     const int n = row.columnCount();
+    if (m_forms.size() != size_t(n))
+        setForms(row);
     m_writer.beginRow();
     if (!row.isText()) {
-        for (int i = 0; i < n; ++i)
-            typedCell(row, i);
-        m_writer.endRow();
-        return true;
-    }
-    if (m_forms.size() != size_t(n)) {
-        m_forms.assign(size_t(n), Form::Typed);
         for (int i = 0; i < n; ++i) {
-            switch (row.column(i).type) {
-            case qdata::FieldType::String:
-                m_forms[size_t(i)] = Form::Text;
+            if (row.isNull(i)) {
+                m_writer.null();
+                continue;
+            }
+            switch (m_forms[size_t(i)]) {
+            case Form::Text: {
+                const QByteArrayView v = row.utf8(i);
+                m_writer.string(std::string_view(v.data(), size_t(v.size())));
                 break;
-            case qdata::FieldType::Integer:
-            case qdata::FieldType::LargeInt:
-                if (row.integerTextIsPlain(i))
-                    m_forms[size_t(i)] = Form::Integer;
+            }
+            case Form::Integer:
+                m_writer.integer(row.integer(i));
                 break;
-            case qdata::FieldType::Float:
-                if (row.isDecimal(i))
-                    m_forms[size_t(i)] = Form::Decimal;
-                break;
-            default:
+            case Form::Decimal:
+            case Form::Typed:
+                typedCell(row, i);
                 break;
             }
         }
+        m_writer.endRow();
+        return true;
     }
     for (int i = 0; i < n; ++i) {
         const QByteArrayView v = row.text(i);

@@ -26,10 +26,11 @@ private:
     // How a column's text cells are written.
     enum class Form : unsigned char { Typed, Text, Integer, Decimal };
 
+    void setForms(const qmysql::Row &row);
     void typedCell(const qmysql::Row &row, int i);
 
     qremote::DatasetJsonWriter m_writer;
     int m_columns = 0;
     bool m_begun = false;
-    std::vector<Form> m_forms; // set at the first text row
+    std::vector<Form> m_forms; // set at the first row
 };
