@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -68,9 +69,10 @@ void TMainPicture::paintEvent(QPaintEvent *event)
     const qreal ratio = devicePixelRatioF();
     if (m_cache.isNull() || !qFuzzyCompare(m_cache.devicePixelRatio(), ratio)) {
         std::unique_ptr<PictureJob> job = std::move(prepared());
-        const QImage picture = job && qFuzzyCompare(job->ratio(), ratio) ? job->take() : QImage();
+        QImage picture = job && qFuzzyCompare(job->ratio(), ratio) ? job->take() : QImage();
+        // Moved in: the pixmap takes the image's pixels without a copy.
         if (!picture.isNull())
-            m_cache = QPixmap::fromImage(picture);
+            m_cache = QPixmap::fromImage(std::move(picture));
         else
             paintInPlace(m_cache, ratio);
     }

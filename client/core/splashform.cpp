@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 const QColor kBackground(0xEB, 0xEB, 0xEB);
@@ -93,8 +95,8 @@ void TSplashForm::paintEvent(QPaintEvent *event)
     const QRect box = Artwork::splashPictureRect(size());
     if (m_picture.isNull() || !qFuzzyCompare(m_picture.devicePixelRatio(), ratio)) {
         const std::unique_ptr<PictureJob> job = std::move(m_pictureJob);
-        const QImage prepared = job && qFuzzyCompare(job->ratio(), ratio) ? job->take() : QImage();
-        m_picture = prepared.isNull() ? paintPictureInPlace(ratio) : QPixmap::fromImage(prepared);
+        QImage prepared = job && qFuzzyCompare(job->ratio(), ratio) ? job->take() : QImage();
+        m_picture = prepared.isNull() ? paintPictureInPlace(ratio) : QPixmap::fromImage(std::move(prepared));
     }
     QPainter painter(this);
     painter.setClipRegion(event->region());
