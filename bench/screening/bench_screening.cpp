@@ -113,12 +113,13 @@ int main(int argc, char **argv)
         setTessavarPairs(pairs, condition, window->thresholds());
         const QString sql = tessavarStatement(condition);
 
-        std::vector<double> reload, call;
+        std::vector<double> reload, call, apply, draw;
         int rows = 0;
         int fetched = 0;
         for (int i = 0; i < runs + 1; ++i) {
+            double a = 0;
             const double r = timeMs([&] {
-                window->Button1Click();
+                a = timeMs([&] { window->Button1Click(); });
                 window->DBGrid1->viewport()->repaint();
             });
             const double b = timeMs([&] { fetched = int(client.GetTableTessavar1(sql, pairs).rows.size()); });
@@ -126,12 +127,14 @@ int main(int argc, char **argv)
                 continue; // warm-up
             reload.push_back(r);
             call.push_back(b);
+            apply.push_back(a);
+            draw.push_back(r - a);
             rows = window->Label5->text().toInt();
         }
         const double mr = median(reload);
         const double mc = median(call);
-        std::printf("%-28s %8d %10.2f %10.2f %7.2f   (%d rows fetched)\n", c.name, rows, mr, mc, mc > 0 ? mr / mc : 0,
-                    fetched);
+        std::printf("%-28s %8d %10.2f %10.2f %7.2f   (%d rows fetched; apply %.2f ms, grid drawn %.2f ms)\n", c.name,
+                    rows, mr, mc, mc > 0 ? mr / mc : 0, fetched, median(apply), median(draw));
     }
     window->hide();
     delete window;

@@ -8,23 +8,73 @@
 
 #include <QCheckBox>
 
+#include <array>
+#include <iterator>
+
 // The screening marks and the screening filter: the rules live in
 // tessavarmarks; these events read the screening window's settings and the
 // record's values and write the marks back.
 
 namespace {
 
-tessavar::RowReader readerOf(qdata::DataSet &ds)
+using tessavar::Column;
+
+// The calculated fields the marks go to, in the order they are written.
+constexpr const char16_t *kMarkFields[] = {
+    u"ttm_tick_calc",     u"ttm_plus_calc",      u"canslim_tick_calc", u"canslim_plus_calc",
+    u"tadil_tick_calc",   u"type_calc",          u"tadil_plus_calc",   u"rection_calc",
+    u"rection_diff_calc", u"rection_diff_calc2", u"tadil_diff_calc",   u"tadil_diff_calc2",
+    u"nav_calc",          u"pnav_calc",          u"nav_calc2",         u"pnav_calc2"};
+constexpr size_t kMarkFieldCount = std::size(kMarkFields);
+
+// The screening fields of one dataset's field list, found once instead of by
+// name on every row of every open. A new field list (another dataset, or the
+// same one reopened) has another generation, and the fields are found again.
+struct ScreeningFields
 {
-    return [&ds](QStringView name) {
-        const qdata::Field *f = ds.FindField(name);
-        return f ? f->Value() : QVariant();
+    const qdata::DataSet *dataSet = nullptr;
+    quint64 generation = 0;
+    std::array<const qdata::Field *, size_t(Column::Count)> read{};
+    std::array<qdata::Field *, kMarkFieldCount> marks{};
+    QString chosenName;                    // the field that Column::TadilPlusChosen read last
+    const qdata::Field *chosen = nullptr;
+};
+
+ScreeningFields &fieldsOf(qdata::DataSet &ds)
+{
+    // The events run on the thread that owns the dataset; each thread keeps its own.
+    thread_local ScreeningFields f;
+    if (f.dataSet != &ds || f.generation != ds.FieldListGeneration()) {
+        f.dataSet = &ds;
+        f.generation = ds.FieldListGeneration();
+        for (size_t c = 0; c < f.read.size(); ++c) {
+            const QStringView name = tessavar::columnName(Column(c));
+            f.read[c] = name.isEmpty() ? nullptr : ds.FindField(name);
+        }
+        for (size_t m = 0; m < kMarkFieldCount; ++m)
+            f.marks[m] = ds.FindField(QStringView(kMarkFields[m]));
+        f.chosenName.clear();
+        f.chosen = nullptr;
+    }
+    return f;
+}
+
+tessavar::ColumnReader readerOf(qdata::DataSet &ds, const QString &chosenName = QString())
+{
+    ScreeningFields &f = fieldsOf(ds);
+    if (!chosenName.isEmpty() && chosenName != f.chosenName) {
+        f.chosenName = chosenName;
+        f.chosen = ds.FindField(chosenName);
+    }
+    return [&f](Column c) {
+        const size_t i = size_t(c);
+        const qdata::Field *field = c == Column::TadilPlusChosen ? f.chosen : i < f.read.size() ? f.read[i] : nullptr;
+        return field ? field->Value() : QVariant();
     };
 }
 
-void store(qdata::DataSet &ds, const char *name, const std::optional<QString> &value)
+void store(qdata::Field *f, const std::optional<QString> &value)
 {
-    qdata::Field *f = ds.FindField(QLatin1String(name));
     if (!f)
         return;
     if (value)
@@ -33,21 +83,21 @@ void store(qdata::DataSet &ds, const char *name, const std::optional<QString> &v
         f->Clear();
 }
 
-void store(qdata::DataSet &ds, const char *name, const QString &value)
+void store(qdata::Field *f, const QString &value)
 {
-    if (qdata::Field *f = ds.FindField(QLatin1String(name)))
+    if (f)
         f->SetAsString(value);
 }
 
-void store(qdata::DataSet &ds, const char *name, double value)
+void store(qdata::Field *f, double value)
 {
-    if (qdata::Field *f = ds.FindField(QLatin1String(name)))
+    if (f)
         f->SetAsFloat(value);
 }
 
-void store(qdata::DataSet &ds, const char *name, int value)
+void store(qdata::Field *f, int value)
 {
-    if (qdata::Field *f = ds.FindField(QLatin1String(name)))
+    if (f)
         f->SetAsInteger(value);
 }
 
@@ -61,23 +111,24 @@ void TDmServer::TessavarClientDataSetCalcFields(qdata::DataSet &ds)
     else
         settings.watchListShowing = tessavar::watchListShowing();
 
-    const tessavar::Marks m = tessavar::computeMarks(readerOf(ds), settings);
-    store(ds, "ttm_tick_calc", m.ttm_tick_calc);
-    store(ds, "ttm_plus_calc", m.ttm_plus_calc);
-    store(ds, "canslim_tick_calc", m.canslim_tick_calc);
-    store(ds, "canslim_plus_calc", m.canslim_plus_calc);
-    store(ds, "tadil_tick_calc", m.tadil_tick_calc);
-    store(ds, "type_calc", m.type_calc);
-    store(ds, "tadil_plus_calc", m.tadil_plus_calc);
-    store(ds, "rection_calc", m.rection_calc);
-    store(ds, "rection_diff_calc", m.rection_diff_calc);
-    store(ds, "rection_diff_calc2", m.rection_diff_calc2);
-    store(ds, "tadil_diff_calc", m.tadil_diff_calc);
-    store(ds, "tadil_diff_calc2", m.tadil_diff_calc2);
-    store(ds, "nav_calc", m.nav_calc);
-    store(ds, "pnav_calc", m.pnav_calc);
-    store(ds, "nav_calc2", m.nav_calc2);
-    store(ds, "pnav_calc2", m.pnav_calc2);
+    const tessavar::Marks m = tessavar::computeMarks(readerOf(ds, settings.chosenTadilPlusName()), settings);
+    const ScreeningFields &f = fieldsOf(ds);
+    store(f.marks[0], m.ttm_tick_calc);
+    store(f.marks[1], m.ttm_plus_calc);
+    store(f.marks[2], m.canslim_tick_calc);
+    store(f.marks[3], m.canslim_plus_calc);
+    store(f.marks[4], m.tadil_tick_calc);
+    store(f.marks[5], m.type_calc);
+    store(f.marks[6], m.tadil_plus_calc);
+    store(f.marks[7], m.rection_calc);
+    store(f.marks[8], m.rection_diff_calc);
+    store(f.marks[9], m.rection_diff_calc2);
+    store(f.marks[10], m.tadil_diff_calc);
+    store(f.marks[11], m.tadil_diff_calc2);
+    store(f.marks[12], m.nav_calc);
+    store(f.marks[13], m.pnav_calc);
+    store(f.marks[14], m.nav_calc2);
+    store(f.marks[15], m.pnav_calc2);
 }
 
 bool TDmServer::TessavarClientDataSetFilterRecord(qdata::DataSet &ds)

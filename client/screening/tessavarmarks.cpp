@@ -15,9 +15,9 @@ QString textOf(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
-bool isOne(const RowReader &row, QStringView name)
+bool isOne(const ColumnReader &row, Column column)
 {
-    return textOf(row(name)) == QLatin1String("1");
+    return textOf(row(column)) == QLatin1String("1");
 }
 
 // Neither null nor the empty text.
@@ -36,25 +36,21 @@ struct QuarterTest
     bool passes = false;
 };
 
-// The names of quarter n's values (n from 1 to 4).
-QStringView percentName(int n)
+// The columns of quarter n's values (n from 1 to 4).
+Column percentColumn(int n)
 {
-    static const QString names[] = {QStringLiteral("canslim_percent1"), QStringLiteral("canslim_percent2"),
-                                    QStringLiteral("canslim_percent3"), QStringLiteral("canslim_percent4")};
-    return names[n - 1];
+    return Column(int(Column::CanslimPercent1) + n - 1);
 }
 
-QStringView growthName(int n)
+Column growthColumn(int n)
 {
-    static const QString names[] = {QStringLiteral("canslim1"), QStringLiteral("canslim2"), QStringLiteral("canslim3"),
-                                    QStringLiteral("canslim4")};
-    return names[n - 1];
+    return Column(int(Column::Canslim1) + n - 1);
 }
 
-QuarterTest testQuarter(const RowReader &row, int n, int threshold)
+QuarterTest testQuarter(const ColumnReader &row, int n, int threshold)
 {
     QuarterTest t;
-    const QVariant percent = row(percentName(n));
+    const QVariant percent = row(percentColumn(n));
     if (!hasText(percent))
         return t; // an absent percentage fails the quarter without comparing anything
     const std::optional<double> p = numberOf(percent);
@@ -64,7 +60,7 @@ QuarterTest testQuarter(const RowReader &row, int n, int threshold)
     }
     if (*p < threshold)
         return t;
-    const std::optional<double> growth = numberOf(row(growthName(n)));
+    const std::optional<double> growth = numberOf(row(growthColumn(n)));
     if (!growth) {
         t.comparable = false;
         return t;
@@ -147,6 +143,19 @@ const QString &paye()
 
 } // namespace
 
+QStringView columnName(Column column)
+{
+    static constexpr const char16_t *names[] = {
+        u"tadil_tick",   u"type_khadamati", u"type_tolidi", u"ttm_tick",     u"ttm_plus",
+        u"canslim_percent1", u"canslim_percent2", u"canslim_percent3", u"canslim_percent4",
+        u"canslim1",     u"canslim2",       u"canslim3",    u"canslim4",     u"canslim_plus",
+        u"tadil_diff",   u"tadil_plus",     u"",            u"rection",      u"rection_diff",
+        u"nav",          u"pnav",           u"market",      u"industry",     u"companyType"};
+    static_assert(std::size(names) == size_t(Column::Count));
+    const auto i = size_t(column);
+    return i < std::size(names) ? QStringView(names[i]) : QStringView();
+}
+
 QString passMark()
 {
     return QString(QChar(0x00A0));
@@ -202,16 +211,25 @@ std::optional<int> integerOf(const QVariant &value)
 
 Marks computeMarks(const RowReader &row, const MarkSettings &s)
 {
+    const QString chosen = s.chosenTadilPlusName();
+    return computeMarks(ColumnReader([&](Column c) {
+                            return row(c == Column::TadilPlusChosen ? QStringView(chosen) : columnName(c));
+                        }),
+                        s);
+}
+
+Marks computeMarks(const ColumnReader &row, const MarkSettings &s)
+{
     Marks m;
     const QString mark = passMark();
-    const QString tadilTick = textOf(row(u"tadil_tick"));
-    const bool khadamati = isOne(row, u"type_khadamati");
-    const bool tolidi = isOne(row, u"type_tolidi");
+    const QString tadilTick = textOf(row(Column::TadilTick));
+    const bool khadamati = isOne(row, Column::TypeKhadamati);
+    const bool tolidi = isOne(row, Column::TypeTolidi);
 
     // 1, 2. TTM.
-    const bool ttmTick = isOne(row, u"ttm_tick");
+    const bool ttmTick = isOne(row, Column::TtmTick);
     m.ttm_tick_calc = ttmTick ? mark : QString();
-    m.ttm_plus_calc = (ttmTick && isOne(row, u"ttm_plus")) ? mark : QString();
+    m.ttm_plus_calc = (ttmTick && isOne(row, Column::TtmPlus)) ? mark : QString();
 
     // 3. CANSLIM: every quarter is tested; one that cannot be compared leaves
     // both marks without a value.
@@ -232,12 +250,12 @@ Marks computeMarks(const RowReader &row, const MarkSettings &s)
             all = all && passes[q];
         if (all)
             m.canslim_tick_calc = mark;
-        if (m.canslim_tick_calc && isOne(row, u"canslim_plus"))
+        if (m.canslim_tick_calc && isOne(row, Column::CanslimPlus))
             m.canslim_plus_calc = mark;
     }
 
     // 4. Total sales. A difference that is missing or not a number is not judged.
-    const QVariant tadilDiff = row(u"tadil_diff");
+    const QVariant tadilDiff = row(Column::TadilDiff);
     if (hasText(tadilDiff) && textOf(tadilDiff) != QLatin1String("_")) {
         if (const std::optional<double> d = numberOf(tadilDiff)) {
             if (*d >= s.tadilThreshold)
@@ -263,7 +281,7 @@ Marks computeMarks(const RowReader &row, const MarkSettings &s)
 
     // 6. Sales price. While the watch list shows, the one-period flag decides
     // for every company.
-    const bool tadilPlus = isOne(row, u"tadil_plus");
+    const bool tadilPlus = isOne(row, Column::TadilPlus);
     m.tadil_plus_calc = QString();
     if (s.watchListShowing) {
         if (tadilPlus && (khadamati || tolidi))
@@ -275,7 +293,7 @@ Marks computeMarks(const RowReader &row, const MarkSettings &s)
             if (s.onePrd) {
                 if (tadilPlus)
                     m.tadil_plus_calc = mark;
-            } else if (isOne(row, QString(QStringLiteral("tadil_plus_") + s.multiPrdPercent))) {
+            } else if (isOne(row, Column::TadilPlusChosen)) {
                 m.tadil_plus_calc = mark;
             }
         }
@@ -284,12 +302,12 @@ Marks computeMarks(const RowReader &row, const MarkSettings &s)
         m.tadil_plus_calc = notApplicable();
 
     // 7. Sales volume.
-    m.rection_calc = isOne(row, u"rection") ? mark : QString();
+    m.rection_calc = isOne(row, Column::Rection) ? mark : QString();
     if (tadilTick == QLatin1String("-1") || tadilTick == QLatin1String("-5"))
         m.rection_calc = notApplicable();
 
     // 8, 9. Sales volume percentage and its sort key.
-    const QVariant rectionDiff = row(u"rection_diff");
+    const QVariant rectionDiff = row(Column::RectionDiff);
     m.rection_diff_calc = (hasText(rectionDiff) && tolidi) ? textOf(rectionDiff) : QStringLiteral("-");
     m.rection_diff_calc2 = shadowOf(m.rection_diff_calc);
 
@@ -302,8 +320,8 @@ Marks computeMarks(const RowReader &row, const MarkSettings &s)
     m.tadil_diff_calc2 = shadowOf(m.tadil_diff_calc);
 
     // 13, 14. Intrinsic value and price against it, with integer sort keys.
-    const QVariant nav = row(u"nav");
-    const QVariant pnav = row(u"pnav");
+    const QVariant nav = row(Column::Nav);
+    const QVariant pnav = row(Column::Pnav);
     m.nav_calc = pnavLike(nav);
     m.pnav_calc = pnavLike(pnav);
     m.nav_calc2 = integerShadow(nav);
@@ -311,9 +329,29 @@ Marks computeMarks(const RowReader &row, const MarkSettings &s)
     return m;
 }
 
+namespace {
+
+ColumnReader byName(const RowReader &row)
+{
+    // The filter reads no chosen column: it reads null.
+    return [&row](Column c) { return c == Column::TadilPlusChosen ? QVariant() : row(columnName(c)); };
+}
+
+} // namespace
+
 bool acceptsRow(const RowReader &row, const FilterSettings &s)
 {
-    const QString market = textOf(row(u"market"));
+    return acceptsRow(byName(row), s);
+}
+
+bool acceptsRowForComparison(const RowReader &row, bool requireTadil)
+{
+    return acceptsRowForComparison(byName(row), requireTadil);
+}
+
+bool acceptsRow(const ColumnReader &row, const FilterSettings &s)
+{
+    const QString market = textOf(row(Column::Market));
     bool accept = false;
     if (s.bourse && market == bourse())
         accept = true;
@@ -326,26 +364,26 @@ bool acceptsRow(const RowReader &row, const FilterSettings &s)
 
     // A record without an industry is never removed by the industry choice.
     if (s.industry) {
-        const QVariant industry = row(u"industry");
+        const QVariant industry = row(Column::Industry);
         if (!industry.isNull() && textOf(industry) != *s.industry)
             return false;
     }
 
-    const QString tadilTick = textOf(row(u"tadil_tick"));
+    const QString tadilTick = textOf(row(Column::TadilTick));
     if (!s.keepUnjudgeable && (tadilTick == QLatin1String("-1") || tadilTick == QLatin1String("-5")))
         return false;
-    if (s.keepUnjudgeable && s.leaveOutType5 && textOf(row(u"companyType")) == QLatin1String("5"))
+    if (s.keepUnjudgeable && s.leaveOutType5 && textOf(row(Column::CompanyType)) == QLatin1String("5"))
         return false;
     if (s.requireTadil && (tadilTick.isEmpty() || tadilTick == QLatin1String("-5") || tadilTick == QLatin1String("0")))
         return false;
     return true;
 }
 
-bool acceptsRowForComparison(const RowReader &row, bool requireTadil)
+bool acceptsRowForComparison(const ColumnReader &row, bool requireTadil)
 {
     if (!requireTadil)
         return true;
-    const QString tadilTick = textOf(row(u"tadil_tick"));
+    const QString tadilTick = textOf(row(Column::TadilTick));
     return !(tadilTick.isEmpty() || tadilTick == QLatin1String("-5") || tadilTick == QLatin1String("0"));
 }
 

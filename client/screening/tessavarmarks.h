@@ -25,6 +25,43 @@ QString notApplicable();
 // row has no such value.
 using RowReader = std::function<QVariant(QStringView name)>;
 
+// The values the marks and the filter read, as columns of the screening table.
+enum class Column : quint8 {
+    TadilTick,
+    TypeKhadamati,
+    TypeTolidi,
+    TtmTick,
+    TtmPlus,
+    CanslimPercent1,
+    CanslimPercent2,
+    CanslimPercent3,
+    CanslimPercent4,
+    Canslim1,
+    Canslim2,
+    Canslim3,
+    Canslim4,
+    CanslimPlus,
+    TadilDiff,
+    TadilPlus,
+    TadilPlusChosen, // "tadil_plus_" followed by MarkSettings::multiPrdPercent
+    Rection,
+    RectionDiff,
+    Nav,
+    Pnav,
+    Market,
+    Industry,
+    CompanyType,
+    Count
+};
+
+// The column's field name; empty for TadilPlusChosen, whose name the settings give.
+QStringView columnName(Column column);
+
+// Reads one value of the row by column; null when the row has no such value.
+// A reader that finds its fields once per table (not by name on every row)
+// gives the same marks as a RowReader over the same values.
+using ColumnReader = std::function<QVariant(Column column)>;
+
 // The screening window's settings that the marks depend on.
 struct MarkSettings
 {
@@ -34,6 +71,9 @@ struct MarkSettings
     bool onePrd = true;                   // RadioButton1; false: RadioButton2
     QString multiPrdPercent = QStringLiteral("30"); // SpinEdit2
     bool watchListShowing = false;        // the watch-list window is on screen
+
+    // The field that Column::TadilPlusChosen reads.
+    QString chosenTadilPlusName() const { return QStringLiteral("tadil_plus_") + multiPrdPercent; }
 };
 
 // Every calculated field of a screening row. std::nullopt is "no value".
@@ -61,6 +101,7 @@ struct Marks
 // compared leaves the marks that depend on it without a value or crossed, and
 // the other marks are still computed.
 Marks computeMarks(const RowReader &row, const MarkSettings &settings);
+Marks computeMarks(const ColumnReader &row, const MarkSettings &settings);
 
 // The screening window's settings that the filter reads.
 struct FilterSettings
@@ -76,10 +117,12 @@ struct FilterSettings
 
 // Whether the screening window shows the row.
 bool acceptsRow(const RowReader &row, const FilterSettings &settings);
+bool acceptsRow(const ColumnReader &row, const FilterSettings &settings);
 
 // Whether the two-date comparison shows the row while it uses the screening
 // dataset; `requireTadil` is that window's own total-sales box.
 bool acceptsRowForComparison(const RowReader &row, bool requireTadil);
+bool acceptsRowForComparison(const ColumnReader &row, bool requireTadil);
 
 // A number in a value: a numeric value, or a text of Latin digits with "." as
 // the decimal separator and blanks around it. Empty, "_", null and anything

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace qdata {
@@ -194,6 +195,8 @@ void DataSet::rebuildFieldList()
     }
     m_slotCount = slot;
     m_names.rebuild(names);
+    static std::atomic<quint64> generations{0};
+    m_fieldListGeneration = ++generations;
 }
 
 Field *DataSet::FindField(QAnyStringView name) const

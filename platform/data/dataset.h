@@ -84,6 +84,10 @@ public:
     Field *FieldByName(QAnyStringView name) const;     // DataSetError(FieldNotFound) when missing
     int FieldIndex(QAnyStringView name) const { return m_names.find(name); }
     bool HasPersistentFields() const;
+    // Changes whenever the field list does (fields added or cleared, the
+    // columns of a new result); no two field lists of the program share one,
+    // so a Field* found for one generation stays valid while it lasts.
+    quint64 FieldListGeneration() const { return m_fieldListGeneration; }
 
     // Source and lifecycle.
     void SetSource(std::function<ResultSet()> fetch);
@@ -262,6 +266,7 @@ private:
     std::vector<Field *> m_fieldList;
     FieldNameIndex m_names;
     int m_slotCount = 0;
+    quint64 m_fieldListGeneration = 0;
 
     std::vector<std::unique_ptr<Rec>> m_rows;       // arrival order
     Rows m_cells;                                   // the fetched result whose cells records still read

@@ -97,10 +97,73 @@ QString floatText(double d)
 {
     if (d == 0)
         return QStringLiteral("0");
-    // The text of QString::number(d, 'g', 15), printf's "%.15g", written by
-    // std::to_chars without Qt's slow arbitrary-precision path. Only where the
-    // shortest exact digits of d number 15 or fewer: then rounding to 15 digits
-    // cannot meet a tie, which the two round differently (half up, half even).
+    // The text of QString::number(d, 'g', 15), printf's "%.15g", laid out here
+    // from the shortest exact digits of d that std::to_chars gives, without
+    // Qt's slow arbitrary-precision path. Only for a normal d whose shortest
+    // digits number 15 or fewer: any 15 digits come back from a normal double
+    // unchanged, so they are then the 15-digit rounding itself with its
+    // trailing zeros gone, and no tie can meet the two roundings (half up,
+    // half even). A subnormal, with fewer bits, goes the general way below.
+    if (std::fpclassify(d) == FP_NORMAL) {
+        char sci[32];
+        const auto s = std::to_chars(sci, sci + sizeof(sci), d, std::chars_format::scientific);
+        if (s.ec == std::errc()) {
+            // sci: [-]d[.ddd]e(+|-)xx
+            const char *p = sci;
+            const bool negative = *p == '-';
+            if (negative)
+                ++p;
+            char digits[24];
+            int n = 0;
+            const char *e = p;
+            for (; e < s.ptr && *e != 'e'; ++e) {
+                if (*e >= '0' && *e <= '9') {
+                    if (n == int(sizeof(digits)))
+                        break;
+                    digits[n++] = *e;
+                }
+            }
+            int exponent = 0;
+            const bool parsed = e < s.ptr && std::from_chars(e + (e[1] == '+' ? 2 : 1), s.ptr, exponent).ec == std::errc();
+            if (parsed && n >= 1 && n <= 15) {
+                char out[40];
+                int k = 0;
+                if (negative)
+                    out[k++] = '-';
+                if (exponent < -4 || exponent >= 15) {
+                    out[k++] = digits[0];
+                    if (n > 1) {
+                        out[k++] = '.';
+                        for (int i = 1; i < n; ++i)
+                            out[k++] = digits[i];
+                    }
+                    out[k++] = 'e';
+                    out[k++] = exponent < 0 ? '-' : '+';
+                    const int a = exponent < 0 ? -exponent : exponent;
+                    if (a >= 100)
+                        out[k++] = char('0' + a / 100);
+                    out[k++] = char('0' + a / 10 % 10);
+                    out[k++] = char('0' + a % 10);
+                } else if (exponent >= 0) {
+                    for (int i = 0; i <= exponent; ++i)
+                        out[k++] = i < n ? digits[i] : '0';
+                    if (n > exponent + 1) {
+                        out[k++] = '.';
+                        for (int i = exponent + 1; i < n; ++i)
+                            out[k++] = digits[i];
+                    }
+                } else {
+                    out[k++] = '0';
+                    out[k++] = '.';
+                    for (int i = -1; i > exponent; --i)
+                        out[k++] = '0';
+                    for (int i = 0; i < n; ++i)
+                        out[k++] = digits[i];
+                }
+                return QString::fromLatin1(out, k);
+            }
+        }
+    }
     if (std::isfinite(d)) {
         char shortest[32];
         const auto s = std::to_chars(shortest, shortest + sizeof(shortest), d, std::chars_format::scientific);

@@ -6,6 +6,7 @@
 #include "client/screening/quarvelfrm.h"
 #include "client/screening/quarvelhistoryfrm.h"
 #include "client/screening/tessavargriddelegate.h"
+#include "client/screening/tessavarmarks.h"
 #include "client/screening/tessavarpanel.h"
 #include "common/pdate.h"
 #include "common/settings.h"
@@ -802,6 +803,98 @@ TEST_F(ScreeningWindow, KeptCellsFollowValuesFontWidthsAndTheCurrentRow)
     QCoreApplication::processEvents();
     sameAsAfresh("current row moved");
     frm->hide();
+}
+
+// ---------------------------------------------------------------- marks through the dataset events
+
+// The calculated fields of every record of `d` against the rules read by name
+// from the same record.
+void expectMarksAsReadByName(qdata::DataSet &d, const tessavar::MarkSettings &settings, const char *step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_GT(d.RecordCount(), 0);
+    for (d.First(); !d.Eof(); d.Next()) {
+        const tessavar::Marks m = tessavar::computeMarks(
+            [&d](QStringView name) {
+                const qdata::Field *f = d.FindField(name);
+                return f ? f->Value() : QVariant();
+            },
+            settings);
+        const auto value = [&d](const char *name) { return d.FieldByName(QLatin1String(name))->Value(); };
+        const auto optional = [](const std::optional<QString> &s) { return s ? QVariant(*s) : QVariant(); };
+        const QString at = d.FieldByName(u"namad")->AsString();
+        EXPECT_EQ(value("ttm_tick_calc"), optional(m.ttm_tick_calc)) << at.toStdString();
+        EXPECT_EQ(value("ttm_plus_calc"), optional(m.ttm_plus_calc)) << at.toStdString();
+        EXPECT_EQ(value("canslim_tick_calc"), optional(m.canslim_tick_calc)) << at.toStdString();
+        EXPECT_EQ(value("canslim_plus_calc"), optional(m.canslim_plus_calc)) << at.toStdString();
+        EXPECT_EQ(value("tadil_tick_calc"), optional(m.tadil_tick_calc)) << at.toStdString();
+        EXPECT_EQ(value("type_calc"), QVariant(m.type_calc)) << at.toStdString();
+        EXPECT_EQ(value("tadil_plus_calc"), optional(m.tadil_plus_calc)) << at.toStdString();
+        EXPECT_EQ(value("rection_calc"), optional(m.rection_calc)) << at.toStdString();
+        EXPECT_EQ(value("rection_diff_calc"), QVariant(m.rection_diff_calc)) << at.toStdString();
+        EXPECT_EQ(value("rection_diff_calc2"), QVariant(m.rection_diff_calc2)) << at.toStdString();
+        EXPECT_EQ(value("tadil_diff_calc"), QVariant(m.tadil_diff_calc)) << at.toStdString();
+        EXPECT_EQ(value("tadil_diff_calc2"), QVariant(m.tadil_diff_calc2)) << at.toStdString();
+        EXPECT_EQ(value("nav_calc"), QVariant(m.nav_calc)) << at.toStdString();
+        EXPECT_EQ(value("pnav_calc"), QVariant(m.pnav_calc)) << at.toStdString();
+        EXPECT_EQ(value("nav_calc2"), QVariant(qint64(m.nav_calc2))) << at.toStdString();
+        EXPECT_EQ(value("pnav_calc2"), QVariant(qint64(m.pnav_calc2))) << at.toStdString();
+    }
+}
+
+// A table with the screening fields in another order and only some of the
+// fetched columns: the events find their fields in it, not where the
+// screening dataset has them.
+void declareShuffled(qdata::DataSet &d, bool reversed)
+{
+    QStringList names = {"pnav_calc2",  "nav_calc2", "pnav_calc", "nav_calc", "tadil_diff_calc2", "tadil_diff_calc",
+                         "rection_diff_calc2", "rection_diff_calc", "rection_calc", "tadil_plus_calc", "type_calc",
+                         "tadil_tick_calc", "canslim_plus_calc", "canslim_tick_calc", "ttm_plus_calc", "ttm_tick_calc"};
+    QStringList data;
+    for (const qdata::ColumnInfo &c : fixtureResult().columns)
+        data << c.name;
+    if (reversed)
+        std::reverse(data.begin(), data.end());
+    else
+        std::reverse(names.begin(), names.end());
+    for (const QString &n : std::as_const(data))
+        d.AddField(qdata::FieldDef::string(n, 20));
+    for (const QString &n : std::as_const(names)) {
+        const bool number = n.endsWith(QLatin1Char('2'));
+        const bool integer = n.startsWith(QLatin1String("nav")) || n.startsWith(QLatin1String("pnav"));
+        d.AddField(qdata::FieldDef::internalCalc(
+            n, number ? (integer ? qdata::FieldType::Integer : qdata::FieldType::Float) : qdata::FieldType::String,
+            number ? 0 : 30));
+    }
+}
+
+TEST_F(ScreeningWindow, TheEventsFindTheirFieldsAgainForEveryFieldList)
+{
+    // The screening dataset with the window's settings, two of them.
+    frm->Button1Click();
+    expectMarksAsReadByName(ds(), frm->markSettings(), "screening dataset");
+    frm->RadioButton2->setChecked(true);
+    frm->SpinEdit2->setValue(70);
+    frm->RadioButton5->setChecked(true);
+    frm->Button1Click();
+    expectMarksAsReadByName(ds(), frm->markSettings(), "several periods, three quarters");
+
+    // Another dataset, then the same one with its fields in another order
+    // (the same object, a new field list), then the screening dataset again.
+    qdata::DataSet other;
+    other.SetSource([] { return fixtureResult(); });
+    other.SetOnCalcFields([](qdata::DataSet &d) { DmServer->TessavarClientDataSetCalcFields(d); });
+    declareShuffled(other, false);
+    other.Open();
+    expectMarksAsReadByName(other, frm->markSettings(), "another dataset");
+    frm->SpinEdit2->setValue(40);
+    other.Close();
+    other.ClearFields();
+    declareShuffled(other, true);
+    other.Open();
+    expectMarksAsReadByName(other, frm->markSettings(), "the same dataset, fields in another order");
+    frm->Button1Click();
+    expectMarksAsReadByName(ds(), frm->markSettings(), "the screening dataset again");
 }
 
 // ---------------------------------------------------------------- show, keys, close

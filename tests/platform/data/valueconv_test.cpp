@@ -49,4 +49,29 @@ TEST(FloatText, MatchesQtOnRandomBitsAndDecimals)
     }
 }
 
+TEST(FloatText, MatchesQtOnShortDecimalsOfEveryScale)
+{
+    // Up to 15 significant digits at every exponent around the switches
+    // between fixed and exponent notation (below 1e-4 and from 1e15 on),
+    // and at the ends of the normal range.
+    QRandomGenerator rng(1216);
+    for (int exponent = -40; exponent <= 40; ++exponent) {
+        for (int digits = 1; digits <= 15; ++digits) {
+            for (int i = 0; i < 40; ++i) {
+                qint64 mantissa = qint64(rng.bounded(9)) + 1;
+                for (int k = 1; k < digits; ++k)
+                    mantissa = mantissa * 10 + qint64(rng.bounded(10));
+                const QString text = QStringLiteral("%1%2e%3")
+                                         .arg(i % 2 ? QStringLiteral("-") : QString())
+                                         .arg(mantissa)
+                                         .arg(exponent - digits + 1);
+                const double d = text.toDouble();
+                ASSERT_EQ(conv::toText(QVariant(d), FieldType::String), qtText(d)) << text.toStdString();
+            }
+        }
+    }
+    for (double d : {std::numeric_limits<double>::min(), 2.5e-308, 1.5e308, 1e-300, 1e300, 123456789012345e293})
+        EXPECT_EQ(conv::toText(QVariant(d), FieldType::String), qtText(d)) << d;
+}
+
 } // namespace
