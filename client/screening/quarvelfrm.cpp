@@ -568,8 +568,8 @@ tessavar::FilterSettings TQuarvelFrm::filterSettings() const
 QString TQuarvelFrm::multiPrdPercentText() const
 {
     // Only the ten values that name a column of the screening table.
-    const QString text = QString::number(SpinEdit2->value());
-    return isAllowedMultiPrdPercent(text) ? text : QStringLiteral("30");
+    const int value = SpinEdit2->value();
+    return value >= 10 && value <= 100 && value % 10 == 0 ? QString::number(value) : QStringLiteral("30");
 }
 
 TessavarCriteria TQuarvelFrm::criteria() const

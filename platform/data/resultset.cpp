@@ -1,6 +1,19 @@
 #include "resultset.h"
 
+#include <array>
+
 namespace qdata {
+
+const QString &Rows::Store::asciiText(char c)
+{
+    static const std::array<QString, 128> texts = [] {
+        std::array<QString, 128> t;
+        for (int i = 0; i < 128; ++i)
+            t[size_t(i)] = QString(QChar(char16_t(i)));
+        return t;
+    }();
+    return texts[static_cast<unsigned char>(c) & 0x7f];
+}
 
 Rows &Rows::operator=(std::initializer_list<Row> rows)
 {

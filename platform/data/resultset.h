@@ -151,6 +151,8 @@ struct Rows::Store
     std::vector<QVariant> others;  // the values of the Other cells
 
     qsizetype rows() const { return rowStart.empty() ? 0 : qsizetype(rowStart.size()) - 1; }
+    // The text of one ASCII character (c below 0x80), made once for the program.
+    static const QString &asciiText(char c);
     const Cell *cell(qsizetype r, qsizetype c) const
     {
         if (r < 0 || r >= rows() || c < 0)
@@ -164,8 +166,14 @@ struct Rows::Store
             return QVariant();
         switch (cell->kind) {
         case CellKind::Null: return QVariant();
-        case CellKind::Text:
-            return QString::fromUtf8(bytes.data() + (cell->span >> 32), qsizetype(cell->span & 0xffffffffu));
+        case CellKind::Text: {
+            const char *utf8 = bytes.data() + (cell->span >> 32);
+            const qsizetype size = qsizetype(cell->span & 0xffffffffu);
+            // One ASCII character (the flags and codes): a shared text, no allocation.
+            if (size == 1 && static_cast<unsigned char>(*utf8) < 0x80)
+                return asciiText(*utf8);
+            return QString::fromUtf8(utf8, size);
+        }
         case CellKind::Integer: return QVariant(cell->integer);
         case CellKind::Real: return QVariant(cell->real);
         case CellKind::Bool: return QVariant(cell->integer != 0);

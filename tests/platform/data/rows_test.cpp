@@ -111,3 +111,36 @@ TEST(Rows, AnEmptyResultHasNoRows)
     EXPECT_EQ(empty.size(), 1);
     EXPECT_EQ(empty.width(0), 0);
 }
+
+TEST(Rows, OneCharacterTextsReadAsTheirOwnTextAndStayApart)
+{
+    // Every ASCII character (shared texts), and one- and two-byte UTF-8 that is not ASCII.
+    RowsBuilder b;
+    b.beginRow();
+    for (int c = 0; c < 128; ++c) {
+        const char ch = char(c);
+        b.text(&ch, 1);
+    }
+    b.text(QByteArrayView("\xc3\xa9"));
+    b.text(QByteArrayView("1 "));
+    b.text(QByteArrayView(""));
+    b.endRow();
+    const Rows rows = b.finish();
+    for (int c = 0; c < 128; ++c) {
+        const QVariant v = rows.value(0, c);
+        ASSERT_EQ(v.typeId(), QMetaType::QString) << c;
+        const QString s = v.toString();
+        ASSERT_EQ(s.size(), 1) << c;
+        EXPECT_EQ(s.at(0).unicode(), char16_t(c));
+    }
+    EXPECT_EQ(rows.value(0, 128).toString(), QString(QChar(0xe9)));
+    EXPECT_EQ(rows.value(0, 129).toString(), QStringLiteral("1 "));
+    EXPECT_FALSE(rows.value(0, 130).toString().isNull());
+    EXPECT_TRUE(rows.value(0, 130).toString().isEmpty());
+
+    // A text read twice and changed in one place is changed there only.
+    QString first = rows.value(0, '1').toString();
+    first.append(QLatin1Char('0'));
+    EXPECT_EQ(first, QStringLiteral("10"));
+    EXPECT_EQ(rows.value(0, '1').toString(), QStringLiteral("1"));
+}
