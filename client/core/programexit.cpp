@@ -1,6 +1,7 @@
 #include "client/core/programexit.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,9 @@ void endProgram()
         return;
     }
     // The windows and the connections live until the end; nothing is saved on
-    // the way out, so the process ends here.
+    // the way out, so the process ends here. A picture still being drawn on a
+    // pool worker is finished first: the exit takes Qt's globals away.
+    QThreadPool::globalInstance()->waitForDone();
     std::fflush(nullptr);
     std::exit(0);
 }

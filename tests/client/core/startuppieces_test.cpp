@@ -6,6 +6,7 @@
 #include "client/core/excelsavedialog.h"
 #include "client/core/mainpicture.h"
 #include "client/core/picturejob.h"
+#include "client/core/programexit.h"
 #include "client/core/splashform.h"
 #include "client/core/standardpicture.h"
 #include "client/screening/myquarvelfrm.h"
@@ -15,10 +16,13 @@
 #include <QFileDialog>
 #include <QPainter>
 #include <QPixmap>
+#include <QSemaphore>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -146,6 +150,25 @@ TEST(PictureJob, ThePictureIsTakenOnceAndAFailedDrawingGivesNone)
 
     PictureJob failing(QSize(10, 6), 1.0, Qt::white, [](QPainter &) { throw std::runtime_error("no picture"); });
     EXPECT_TRUE(failing.take().isNull());
+}
+
+TEST(PictureJobDeathTest, TheProgramEndsOnlyOnceAPictureUnderWayIsDrawn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QSemaphore started;
+            PictureJob job(QSize(40, 20), 1.0, Qt::white, [&started](QPainter &p) {
+                started.release();
+                // Still drawing when the program ends.
+                QThread::msleep(150);
+                p.fillRect(QRect(0, 0, 40, 20), Qt::blue);
+                std::fprintf(stderr, "picture drawn\n");
+            });
+            started.acquire();
+            endProgram();
+        },
+        ::testing::ExitedWithCode(0), "picture drawn");
 }
 
 TEST(PictureJob, TheMainWindowsPictureIsPaintedFromThePreparedOneOrInPlace)
