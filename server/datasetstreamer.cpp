@@ -71,8 +71,7 @@ void DatasetStreamer::setForms(const qmysql::Row &row)
             break;
         case qdata::FieldType::Integer:
         case qdata::FieldType::LargeInt:
-            // Over the text protocol only a plain decimal text is copied.
-            if (!row.isText() || row.integerTextIsPlain(i))
+            if (row.isPlainInteger(i))
                 form = Form::Integer;
             break;
         case qdata::FieldType::Float:
@@ -103,7 +102,7 @@ bool DatasetStreamer::row(const qmysql::Row &row)
                 break;
             }
             case Form::Integer:
-                m_writer.integer(row.integer(i));
+                m_writer.integer(row.fetchedInteger(i));
                 break;
             case Form::Decimal:
             case Form::Typed:

@@ -19,11 +19,6 @@ const QList<qdata::ColumnInfo> &Row::columns() const
     return m_stmt->columns();
 }
 
-bool Row::isNull(int i) const
-{
-    return m_stmt->isNull(i);
-}
-
 qint64 Row::integer(int i) const
 {
     return m_stmt->intValue(i);
@@ -50,9 +45,9 @@ bool Row::isDecimal(int i) const
     return m_stmt->kind(i) == Statement::Kind::Decimal;
 }
 
-bool Row::integerTextIsPlain(int i) const
+bool Row::isPlainInteger(int i) const
 {
-    return m_stmt->integerTextIsPlain(i);
+    return m_stmt->isPlainInteger(i);
 }
 
 QVariant Row::value(int i) const

@@ -25,7 +25,7 @@ public:
     const qdata::ColumnInfo &column(int i) const;
     const QList<qdata::ColumnInfo> &columns() const;
 
-    bool isNull(int i) const;
+    bool isNull(int i) const { return m_cells ? m_cells[i] == nullptr : m_nulls[i] != 0; }
     qint64 integer(int i) const;      // 0 for null or a non-integer column
     double number(int i) const;       // Float/DateTime value; integers widened; 0 for null
     QByteArrayView utf8(int i) const; // the text of a String cell or a DECIMAL literal
@@ -39,9 +39,12 @@ public:
     // text(i) is any cell's bytes as sent, with a null data() for a null cell.
     bool isText() const { return m_cells != nullptr; }
     QByteArrayView text(int i) const { return QByteArrayView(m_cells[i], qsizetype(m_lengths[i])); }
-    // For an Integer/LargeInt column of text rows: its text is always the
-    // decimal form of integer() (not so for zero-filled columns, say).
-    bool integerTextIsPlain(int i) const;
+    // For an Integer/LargeInt column: its cells are plain integers. Over the
+    // text protocol their text is the decimal form of integer() (not so for
+    // zero-filled columns, say); in a prepared fetch fetchedInteger() reads a
+    // non-null one in place.
+    bool isPlainInteger(int i) const;
+    qint64 fetchedInteger(int i) const { return m_ints[i]; }
 
 private:
     friend class Statement;
@@ -49,6 +52,8 @@ private:
     const Statement *m_stmt;
     const char *const *m_cells = nullptr;   // the current text row
     const unsigned long *m_lengths = nullptr;
+    const char *m_nulls = nullptr;          // a prepared fetch's null flags and integers
+    const long long *m_ints = nullptr;
 };
 
 // Receives a streamed result: the columns once, then each row in order.

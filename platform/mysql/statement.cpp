@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 namespace qmysql {
 
@@ -389,12 +390,12 @@ void Statement::bindOut(int i, MYSQL_BIND *b)
     OutColumn &out = m_out[size_t(i)];
     std::memset(b, 0, sizeof *b);
     b->length = &out.length;
-    b->is_null = &out.isNull;
+    b->is_null = &m_nulls[size_t(i)];
     b->error = &out.truncated;
     switch (out.kind) {
     case Kind::Int:
         b->buffer_type = MYSQL_TYPE_LONGLONG;
-        b->buffer = &out.integer;
+        b->buffer = &m_ints[size_t(i)];
         b->is_unsigned = 0;
         break;
     case Kind::Double:
@@ -439,14 +440,15 @@ bool Statement::refetchTruncated(Error *error)
     return true;
 }
 
-qint64 Statement::textBytes(int i) const
+qint64 Statement::binaryRowBytes() const
 {
-    if (isNull(i))
-        return 0;
-    if (m_text)
-        return qint64(m_lengths[i]);
-    const OutColumn &out = m_out[size_t(i)];
-    return out.kind == Kind::Text || out.kind == Kind::Decimal ? qint64(out.length) : 24;
+    qint64 bytes = 0;
+    for (unsigned i = 0; i < m_fieldCount; ++i) {
+        const OutColumn &out = m_out[i];
+        if (!m_nulls[i])
+            bytes += out.kind == Kind::Text || out.kind == Kind::Decimal ? qint64(out.length) : 24;
+    }
+    return bytes;
 }
 
 void Statement::expectLikeLastTime(RowVisitor &visitor) const
@@ -499,6 +501,9 @@ bool Statement::fetchText(RowVisitor &visitor, Error *error)
     return true;
 }
 
+// Row reads the null flags as plain chars.
+static_assert(std::is_same_v<my_bool, char>);
+
 bool Statement::fetchBinary(RowVisitor &visitor, Error *error)
 {
     m_meta = mysql_stmt_result_metadata(m_stmt);
@@ -507,6 +512,8 @@ bool Statement::fetchBinary(RowVisitor &visitor, Error *error)
         return false;
     }
     setupColumns(mysql_fetch_fields(m_meta));
+    m_nulls.assign(m_fieldCount, 0);
+    m_ints.assign(m_fieldCount, 0);
     m_outBinds.assign(m_fieldCount, MYSQL_BIND());
     for (unsigned i = 0; i < m_fieldCount; ++i)
         bindOut(int(i), &m_outBinds[i]);
@@ -518,7 +525,9 @@ bool Statement::fetchBinary(RowVisitor &visitor, Error *error)
     if (!visitor.columns(m_columns))
         return true;
     expectLikeLastTime(visitor);
-    const Row row(this);
+    Row row(this);
+    row.m_nulls = m_nulls.data();
+    row.m_ints = m_ints.data();
     qint64 rows = 0;
     qint64 bytes = 0;
     for (;;) {
@@ -535,8 +544,7 @@ bool Statement::fetchBinary(RowVisitor &visitor, Error *error)
         if (rc == MYSQL_DATA_TRUNCATED && !refetchTruncated(error))
             return false;
         ++rows;
-        for (unsigned i = 0; i < m_fieldCount; ++i)
-            bytes += textBytes(int(i));
+        bytes += binaryRowBytes();
         if (!visitor.row(row))
             return true;
     }
@@ -613,7 +621,7 @@ qint64 Statement::intValue(int i) const
     }
     switch (out.kind) {
     case Kind::Int:
-        return out.integer;
+        return m_ints[size_t(i)];
     case Kind::Bit:
         return bitValue(out.text.data(), out.length);
     default:

@@ -57,12 +57,17 @@ public:
     Kind kind(int i) const { return m_out[size_t(i)].kind; }
     bool isNull(int i) const
     {
-        return m_text ? m_row[i] == nullptr : m_out[size_t(i)].isNull != 0;
+        return m_text ? m_row[i] == nullptr : m_nulls[size_t(i)] != 0;
     }
     qint64 intValue(int i) const;
     double doubleValue(int i) const;
     QByteArrayView bytes(int i) const;
-    bool integerTextIsPlain(int i) const { return m_out[size_t(i)].plainInteger; }
+    // An integer column read as such: a prepared fetch keeps its value in
+    // place, the text protocol sends its decimal form.
+    bool isPlainInteger(int i) const
+    {
+        return m_text ? m_out[size_t(i)].plainInteger : m_out[size_t(i)].kind == Kind::Int;
+    }
 
 private:
     struct OutColumn
@@ -71,11 +76,9 @@ private:
         bool isUnsigned = false;
         bool plainInteger = false; // an integer column whose text is its decimal form
         std::vector<char> text;    // Text, Decimal and Bit columns of the binary protocol
-        long long integer = 0;
         double number = 0;
         MYSQL_TIME time{};
         unsigned long length = 0;
-        my_bool isNull = 0;
         my_bool truncated = 0;
     };
 
@@ -87,7 +90,7 @@ private:
     bool fetchText(RowVisitor &visitor, Error *error);
     bool fetchBinary(RowVisitor &visitor, Error *error);
     void expectLikeLastTime(RowVisitor &visitor) const;
-    qint64 textBytes(int i) const;
+    qint64 binaryRowBytes() const;
 
     MYSQL *m_mysql;
     Protocol m_protocol;
@@ -104,6 +107,10 @@ private:
     QList<qdata::ColumnInfo> m_columns;
     std::vector<OutColumn> m_out;
     std::vector<MYSQL_BIND> m_outBinds;
+    // Null flags and integers of a prepared fetch, one per column, side by
+    // side so that Row reads them in place.
+    std::vector<my_bool> m_nulls;
+    std::vector<long long> m_ints;
     // The size of the last full result, a hint for the visitor's buffers.
     qint64 m_lastRows = 0;
     qint64 m_lastBytes = 0;
