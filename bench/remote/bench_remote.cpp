@@ -2,7 +2,7 @@
 // the client (GetTable*, decoded into a result), beside the same statement run
 // with plain Connector/C (text protocol and a prepared statement) and with our
 // MariaDB layer, all in one run, in turns. Statements: the whole screening table
-// (700 rows x 80 columns in the full market) and the 500 latest trading days of
+// (700 rows x 48 columns in the full market) and the 500 latest trading days of
 // one symbol. Given databases of the full market and of 2 and 4 times its size,
 // it prints the ratio per size, so that growth is measured.
 //
