@@ -9,6 +9,7 @@
 #include "client/screening/companyhandoff.h"
 #include "client/screening/quarvelhistoryfrm.h"
 #include "client/screening/tessavargriddelegate.h"
+#include "client/screening/tessavargridview.h"
 #include "client/screening/tessavarheader.h"
 #include "client/screening/tessavarhotbutton.h"
 #include "client/screening/tessavarpanel.h"
@@ -405,7 +406,7 @@ QWidget *TQuarvelFrm::buildGridArea()
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
 
-    DBGrid1 = named(new QTableView, "DBGrid1");
+    DBGrid1 = named(new TessavarGridView, "DBGrid1");
     m_header = new TessavarHeaderView(DBGrid1);
     DBGrid1->setHorizontalHeader(m_header);
     l->addWidget(DBGrid1, 1);

@@ -6,6 +6,7 @@
 #include "client/screening/quarvelfrm.h"
 #include "client/screening/quarvelhistoryfrm.h"
 #include "client/screening/tessavargriddelegate.h"
+#include "client/screening/tessavargridview.h"
 #include "client/screening/tessavarmarks.h"
 #include "client/screening/tessavarpanel.h"
 #include "common/pdate.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
@@ -802,6 +804,57 @@ TEST_F(ScreeningWindow, KeptCellsFollowValuesFontWidthsAndTheCurrentRow)
     ds().SetRecNo(3);
     QCoreApplication::processEvents();
     sameAsAfresh("current row moved");
+    frm->hide();
+}
+
+TEST_F(ScreeningWindow, OwnGridLinesLieWhereTheTableViewStrokesThem)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    auto *view = qobject_cast<TessavarGridView *>(frm->DBGrid1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->ownGridLines());
+    QWidget *viewport = view->viewport();
+    // The whole viewport, and parts of it (a row's update, a strip across columns).
+    auto render = [&](bool own, const QRegion &part) {
+        view->setOwnGridLines(own);
+        QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        viewport->render(&image, QPoint(), part);
+        view->setOwnGridLines(true);
+        return image;
+    };
+    auto expectSame = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QRect all = viewport->rect();
+        const QRegion parts[] = {
+            QRegion(all),
+            QRegion(QRect(0, view->rowViewportPosition(1), all.width(), view->rowHeight(1))),
+            QRegion(QRect(all.width() / 3, 5, all.width() / 4, all.height() / 2))
+                + QRegion(QRect(7, all.height() / 2 + 9, 40, 30)),
+        };
+        for (const QRegion &part : parts)
+            EXPECT_EQ(render(true, part), render(false, part));
+    };
+
+    expectSame("as shown");
+    frm->BitBtn1Click();
+    QCoreApplication::processEvents();
+    expectSame("font one step larger");
+    view->setColumnWidth(9, view->columnWidth(9) + 31);
+    view->setColumnHidden(5, true);
+    QCoreApplication::processEvents();
+    expectSame("a column wider, one hidden");
+    frm->resize(500, 300); // scroll bars: some columns and rows out of sight
+    QCoreApplication::processEvents();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+    view->verticalScrollBar()->setValue(1);
+    QCoreApplication::processEvents();
+    expectSame("scrolled both ways");
+    view->setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    expectSame("left to right");
     frm->hide();
 }
 
