@@ -8,7 +8,10 @@
 // our client adds; the goal is on the first row.
 //
 //   bench_load --db-dir FOLDER [--database NAME] [--clients N] [--seconds S] [--rounds R]
+//              [--modes server,text,prepared,bare]
 //
+// --modes runs only the rows named (for profiling one side); the ratios need
+// all four.
 // FOLDER: an instance of scripts/db-start with NAME (default quarvel) loaded by
 // scripts/db-load.
 
@@ -33,6 +36,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -173,6 +177,7 @@ int main(int argc, char **argv)
     int clients = 64;
     int seconds = 3;
     int rounds = 3;
+    QStringList only;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--db-dir"))
@@ -185,6 +190,8 @@ int main(int argc, char **argv)
             seconds = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--rounds"))
             rounds = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--modes"))
+            only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else
             return fail(QStringLiteral("unknown argument %1").arg(args[i]));
     }
@@ -273,23 +280,33 @@ int main(int argc, char **argv)
 
     struct Mode
     {
+        const char *key;
         const char *name;
         std::function<std::function<bool()>(int)> make;
         std::vector<Outcome> runs;
     };
-    Mode modes[] = {{"through the server", throughServer, {}},
-                    {"MariaDB, text protocol", direct(false), {}},
-                    {"MariaDB, prepared", direct(true), {}},
-                    {"server, bare socket", bare, {}}};
+    Mode modes[] = {{"server", "through the server", throughServer, {}},
+                    {"text", "MariaDB, text protocol", direct(false), {}},
+                    {"prepared", "MariaDB, prepared", direct(true), {}},
+                    {"bare", "server, bare socket", bare, {}}};
+    const auto runs = [&only](const Mode &m) { return only.isEmpty() || only.contains(QLatin1String(m.key)); };
+    for (const QString &key : only) {
+        if (std::none_of(std::begin(modes), std::end(modes), [&key](const Mode &m) { return key == QLatin1String(m.key); }))
+            return fail(QStringLiteral("unknown mode %1").arg(key));
+    }
     hammer(clients, 1, throughServer); // warm-up
     for (int r = 0; r < rounds; ++r) {
-        for (Mode &m : modes)
-            m.runs.push_back(hammer(clients, seconds, m.make));
+        for (Mode &m : modes) {
+            if (runs(m))
+                m.runs.push_back(hammer(clients, seconds, m.make));
+        }
     }
     std::printf("%d clients, %d rounds of %d s in turns (medians of the rounds)\n", clients, rounds, seconds);
     std::printf("%-24s %10s %9s %9s %8s %8s\n", "", "req/s", "p50 ms", "p99 ms", "p99/p50", "errors");
     std::vector<double> rates(std::size(modes));
     for (size_t i = 0; i < std::size(modes); ++i) {
+        if (!runs(modes[i]))
+            continue;
         std::vector<double> perSecond, p50, p99;
         int errors = 0;
         for (const Outcome &o : modes[i].runs) {
@@ -302,6 +319,10 @@ int main(int argc, char **argv)
         const double m50 = bench::median(p50), m99 = bench::median(p99);
         std::printf("%-24s %10.0f %9.3f %9.3f %8.2f %8d\n", modes[i].name, rates[i], m50, m99, m50 > 0 ? m99 / m50 : 0,
                     errors);
+    }
+    if (!only.isEmpty()) {
+        server.stop();
+        return 0;
     }
     std::printf("server / prepared: %.2f   server / text: %.2f   (bare socket / prepared: %.2f)\n", rates[0] / rates[2],
                 rates[0] / rates[1], rates[3] / rates[2]);

@@ -6,9 +6,14 @@
 
 #include <curl/curl.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qremote {
 
@@ -28,19 +33,163 @@ size_t collect(char *data, size_t size, size_t count, void *user)
 
 } // namespace
 
+// The easy handle runs its transfers on a multi handle of its own, driven
+// through the socket interface: curl names the sockets to wait for and the
+// time to wait, one poll() here waits, and curl is told what that poll saw.
+// The connection cache lives in the multi handle, so the TCP connection stays
+// between calls; and curl need not poll again for what this poll already knows
+// (curl_easy_perform() makes three more readiness polls around every wait).
 struct Connection::Impl
 {
     CURL *curl = nullptr;
+    CURLM *multi = nullptr;
     std::string reply;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     ReplyDecoder decoder;
+
+    struct Watch
+    {
+        curl_socket_t fd;
+        int what; // CURL_POLL_IN, _OUT or _INOUT
+    };
+    std::vector<Watch> watches;
+    std::vector<pollfd> fds;
+    bool timerSet = false;
+    std::chrono::steady_clock::time_point timerDue;
+
+    // The request headers, built again only when the user's code changes.
+    curl_slist *headers = nullptr;
+    QString headersUserCode;
+
+    // "http://host:port/context/" as bytes, and the values it was made from.
+    QByteArray base;
+    QString baseHost, baseContext;
+    int basePort = -1;
 
     ~Impl() { reset(); }
     void reset()
     {
         if (curl)
-            curl_easy_cleanup(curl); // closes the connection it holds
+            curl_easy_cleanup(curl);
+        if (multi)
+            curl_multi_cleanup(multi); // closes the connection it holds
         curl = nullptr;
+        multi = nullptr;
+        watches.clear();
+        timerSet = false;
+        curl_slist_free_all(headers);
+        headers = nullptr;
+    }
+
+    static int onSocket(CURL *, curl_socket_t fd, int what, void *user, void *)
+    {
+        auto &watches = static_cast<Impl *>(user)->watches;
+        const auto it = std::find_if(watches.begin(), watches.end(), [fd](const Watch &w) { return w.fd == fd; });
+        if (what == CURL_POLL_REMOVE) {
+            if (it != watches.end())
+                watches.erase(it);
+        } else if (it != watches.end()) {
+            it->what = what;
+        } else {
+            watches.push_back({fd, what});
+        }
+        return 0;
+    }
+
+    static int onTimer(CURLM *, long timeoutMs, void *user)
+    {
+        auto *self = static_cast<Impl *>(user);
+        self->timerSet = timeoutMs >= 0;
+        if (self->timerSet)
+            self->timerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        return 0;
+    }
+
+    bool create()
+    {
+        curl = curl_easy_init();
+        multi = curl_multi_init();
+        if (!curl || !multi)
+            return false;
+        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+        return true;
+    }
+
+    // curl's reading of what poll() saw on a socket it waits for.
+    static int selectBits(const pollfd &p)
+    {
+        int bits = 0;
+        if (p.events & POLLIN) {
+            if (p.revents & (POLLIN | POLLRDNORM | POLLERR | POLLHUP))
+                bits |= CURL_CSELECT_IN;
+            if (p.revents & (POLLRDBAND | POLLPRI | POLLNVAL))
+                bits |= CURL_CSELECT_ERR;
+        }
+        if (p.events & POLLOUT) {
+            if (p.revents & (POLLOUT | POLLWRNORM))
+                bits |= CURL_CSELECT_OUT;
+            if (p.revents & (POLLERR | POLLHUP | POLLPRI | POLLNVAL))
+                bits |= CURL_CSELECT_ERR;
+        }
+        return bits;
+    }
+
+    // Runs the easy handle's transfer to its end; its result. curl enforces
+    // the connect and overall time-outs through its timer.
+    CURLcode run()
+    {
+        using namespace std::chrono;
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        int running = 1;
+        CURLcode result = CURLE_OK;
+        bool done = false;
+        while (!done) {
+            // At most a second per wait, as curl_easy_perform() does.
+            long waitMs = 1000;
+            if (timerSet) {
+                const auto left = duration_cast<milliseconds>(timerDue - steady_clock::now()).count();
+                waitMs = std::clamp<long>(long(left), 0, waitMs);
+            }
+            fds.clear();
+            for (const Watch &w : watches) {
+                short events = 0;
+                if (w.what & CURL_POLL_IN)
+                    events |= POLLIN;
+                if (w.what & CURL_POLL_OUT)
+                    events |= POLLOUT;
+                fds.push_back({w.fd, events, 0});
+            }
+            int ready = 0;
+            if (waitMs > 0 || !fds.empty()) {
+                ready = ::poll(fds.data(), nfds_t(fds.size()), int(waitMs));
+                if (ready < 0 && errno == EINTR)
+                    continue;
+            }
+            if (ready > 0) {
+                for (const pollfd &p : fds) {
+                    if (p.revents)
+                        curl_multi_socket_action(multi, p.fd, selectBits(p), &running);
+                }
+            }
+            if (timerSet && steady_clock::now() >= timerDue) {
+                timerSet = false;
+                curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+            }
+            int queued = 0;
+            while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                    result = msg->data.result;
+                    done = true;
+                }
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+        return result;
     }
 };
 
@@ -64,11 +213,22 @@ QString Connection::baseUrl() const
     return QStringLiteral("http://%1:%2%3").arg(host).arg(m_port).arg(context);
 }
 
+const QByteArray &Connection::baseUrlBytes()
+{
+    if (d->basePort != m_port || d->baseHost != m_host || d->baseContext != m_context) {
+        d->base = baseUrl().toUtf8();
+        d->basePort = m_port;
+        d->baseHost = m_host;
+        d->baseContext = m_context;
+    }
+    return d->base;
+}
+
 bool Connection::perform(Error *error)
 {
     d->reply.clear();
     d->errorBuffer[0] = 0;
-    const CURLcode rc = curl_easy_perform(d->curl);
+    const CURLcode rc = d->run();
     long connects = 0;
     if (curl_easy_getinfo(d->curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK)
         m_connectsMade += connects;
@@ -93,8 +253,8 @@ bool Connection::open(Error *error)
     if (m_connected)
         return true;
     d->reset();
-    d->curl = curl_easy_init();
-    if (!d->curl) {
+    if (!d->create()) {
+        d->reset();
         if (error) {
             error->kind = Error::Kind::Transport;
             error->message = QStringLiteral("The HTTP client cannot be created.");
@@ -109,7 +269,6 @@ bool Connection::open(Error *error)
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // the server is reached directly, never via a proxy
-    curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->errorBuffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &d->reply);
@@ -118,8 +277,7 @@ bool Connection::open(Error *error)
 
     // A HEAD of the context proves that an HTTP server listens there and leaves
     // the connection open for the first call. Any status will do.
-    const QByteArray url = baseUrl().toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_URL, baseUrlBytes().constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     if (!perform(error)) {
         d->reset();
@@ -164,7 +322,7 @@ bool Connection::post(const QString &path, const QByteArray &body, Value *result
         return false;
     }
     CURL *c = d->curl;
-    const QByteArray url = (baseUrl() + QStringLiteral("rest/") + path).toUtf8();
+    const QByteArray url = baseUrlBytes() + "rest/" + path.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_callTimeoutMs));
@@ -172,20 +330,22 @@ bool Connection::post(const QString &path, const QByteArray &body, Value *result
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
 
-    curl_slist *headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
-    headers = curl_slist_append(headers, "Accept: application/json");
-    headers = curl_slist_append(headers, "Expect:"); // no 100-continue round trip
-    QByteArray auth;
-    if (!m_userCode.isEmpty()) {
-        auth = "Authorization: Basic " + (m_userCode.toUtf8() + ':').toBase64();
-        headers = curl_slist_append(headers, auth.constData());
+    if (!d->headers || d->headersUserCode != m_userCode) {
+        curl_slist_free_all(d->headers);
+        curl_slist *headers = nullptr;
+        headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
+        headers = curl_slist_append(headers, "Accept: application/json");
+        headers = curl_slist_append(headers, "Expect:"); // no 100-continue round trip
+        if (!m_userCode.isEmpty()) {
+            const QByteArray auth = "Authorization: Basic " + (m_userCode.toUtf8() + ':').toBase64();
+            headers = curl_slist_append(headers, auth.constData());
+        }
+        d->headers = headers;
+        d->headersUserCode = m_userCode;
     }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, d->headers);
     const bool sent = perform(error);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, nullptr);
-    curl_slist_free_all(headers);
     if (!sent)
         return false;
 

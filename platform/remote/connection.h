@@ -80,6 +80,7 @@ private:
     struct Impl;
     bool perform(Error *error);
     QString baseUrl() const;
+    const QByteArray &baseUrlBytes();
 
     std::unique_ptr<Impl> d;
     QString m_host;

@@ -154,6 +154,47 @@ TEST_F(ConnectionTest, ServerGoneAfterOpenIsATransportFailure)
     EXPECT_TRUE(e.socketError == 10061 || e.socketError == 10054) << e.socketError;
 }
 
+TEST_F(ConnectionTest, CallsGoOnWhenTheServerComesBack)
+{
+    ASSERT_TRUE(conn.open());
+    Value v;
+    Error e;
+    ASSERT_TRUE(echo(&v, &e)) << e.message.toStdString();
+    server.stop();
+    EXPECT_FALSE(echo(&v, &e)) << "nothing listens while the server is away";
+    EXPECT_EQ(e.kind, Error::Kind::Transport);
+
+    FakeServer again(server.port());
+    ASSERT_EQ(again.port(), server.port());
+    again.reply(200, "{\"result\":\"back\"}");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(echo(&v, &e)) << i << ": " << e.message.toStdString();
+        EXPECT_EQ(v.toString(), QStringLiteral("back"));
+    }
+    EXPECT_EQ(again.seen().size(), 3u);
+    EXPECT_EQ(again.connections(), 1) << "one new connection, kept for the calls after it";
+    EXPECT_EQ(conn.connectsMade(), 2);
+}
+
+TEST_F(ConnectionTest, CredentialsFollowEveryChangeOfTheUserCode)
+{
+    ASSERT_TRUE(conn.open());
+    const char *codes[] = {"A1B2C3D4", "A1B2C3D4", "Z9Y8X7W6", "", "A1B2C3D4"};
+    for (const char *code : codes) {
+        conn.setUserCode(QString::fromLatin1(code));
+        Value v;
+        Error e;
+        ASSERT_TRUE(echo(&v, &e)) << code;
+    }
+    const auto seen = server.seen();
+    ASSERT_EQ(seen.size(), std::size(codes) + 1);
+    for (size_t i = 0; i < std::size(codes); ++i) {
+        const std::string code = codes[i];
+        const std::string expected = code.empty() ? "" : "Basic " + QByteArray::fromStdString(code + ":").toBase64().toStdString();
+        EXPECT_EQ(seen[i + 1].authorization, expected) << i;
+    }
+}
+
 TEST_F(ConnectionTest, CommandTextMustNameAMethod)
 {
     ASSERT_TRUE(conn.open());

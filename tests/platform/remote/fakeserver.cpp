@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-FakeServer::FakeServer() : m_server(std::make_unique<httplib::Server>())
+FakeServer::FakeServer(int port) : m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_tcp_nodelay(true);
     m_server->set_keep_alive_max_count(1000);
@@ -32,7 +32,10 @@ FakeServer::FakeServer() : m_server(std::make_unique<httplib::Server>())
         }
         h(req, res);
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : -1;
+    else
+        m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // stop() reaches only a running server: wait until it runs.
     while (!m_server->is_running())

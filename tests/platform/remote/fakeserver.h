@@ -28,7 +28,8 @@ public:
     };
     using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
-    FakeServer();
+    // On a free loopback port, or on `port` (a server started again there).
+    explicit FakeServer(int port = 0);
     ~FakeServer();
     FakeServer(const FakeServer &) = delete;
     FakeServer &operator=(const FakeServer &) = delete;
