@@ -60,7 +60,15 @@ struct Outcome
     double p50 = 0;
     double p99 = 0;
     int errors = 0;
+    double cpuUsPerCall = 0; // the calling threads' own CPU time per call
 };
+
+double threadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
 
 // Runs `clients` threads for `seconds`; each calls setup() once (false counts
 // an error and ends the thread) and then request() in a loop, timing each.
@@ -70,6 +78,7 @@ Outcome hammer(int clients, int seconds, const std::function<std::function<bool(
     std::atomic<bool> go{false};
     std::atomic<int> errors{0};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
+    std::vector<double> cpuUs(static_cast<size_t>(clients));
     std::vector<std::thread> threads;
     Clock::time_point end;
     for (int c = 0; c < clients; ++c) {
@@ -84,6 +93,7 @@ Outcome hammer(int clients, int seconds, const std::function<std::function<bool(
                 std::this_thread::yield();
             auto &mine = latencies[size_t(c)];
             mine.reserve(100000);
+            const double cpuStart = threadCpuUs();
             while (Clock::now() < end) {
                 const auto start = Clock::now();
                 if (request())
@@ -91,6 +101,7 @@ Outcome hammer(int clients, int seconds, const std::function<std::function<bool(
                 else
                     ++errors;
             }
+            cpuUs[size_t(c)] = threadCpuUs() - cpuStart;
         });
     }
     while (ready.load() < clients)
@@ -109,11 +120,18 @@ Outcome hammer(int clients, int seconds, const std::function<std::function<bool(
     o.p50 = bench::percentile(all, 0.5);
     o.p99 = bench::percentile(all, 0.99);
     o.errors = errors.load();
+    double cpu = 0;
+    for (double us : cpuUs)
+        cpu += us;
+    const size_t calls = all.size() + size_t(o.errors);
+    o.cpuUsPerCall = calls ? cpu / double(calls) : 0;
     return o;
 }
 
 // One keep-alive HTTP/1.1 connection that sends a fixed request and reads
-// each reply whole (headers and a Content-Length body).
+// each reply whole (headers and a Content-Length body). A reply that closes
+// the connection (the server's limit of requests per connection) is followed
+// by a new one, as an HTTP client does.
 class BareHttp
 {
 public:
@@ -124,6 +142,9 @@ public:
     }
     bool open(int port)
     {
+        m_port = port;
+        if (m_fd >= 0)
+            ::close(m_fd);
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -153,8 +174,12 @@ public:
                     length = std::strtoul(m_in.c_str() + at + 16, nullptr, 10);
                 }
             }
-            if (bodyAt != std::string::npos && m_in.size() >= bodyAt + length)
+            if (bodyAt != std::string::npos && m_in.size() >= bodyAt + length) {
+                const size_t closing = m_in.find("Connection: close\r\n");
+                if (closing != std::string::npos && closing < bodyAt && !open(m_port))
+                    return false;
                 return m_in.compare(0, 12, "HTTP/1.1 200") == 0 && m_in.find("\"rows\"", bodyAt) != std::string::npos;
+            }
             const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
             if (n <= 0)
                 return false;
@@ -164,6 +189,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_port = 0;
     std::string m_in;
 };
 
@@ -302,23 +328,25 @@ int main(int argc, char **argv)
         }
     }
     std::printf("%d clients, %d rounds of %d s in turns (medians of the rounds)\n", clients, rounds, seconds);
-    std::printf("%-24s %10s %9s %9s %8s %8s\n", "", "req/s", "p50 ms", "p99 ms", "p99/p50", "errors");
+    std::printf("%-24s %10s %9s %9s %8s %8s %12s\n", "", "req/s", "p50 ms", "p99 ms", "p99/p50", "errors",
+                "client µs");
     std::vector<double> rates(std::size(modes));
     for (size_t i = 0; i < std::size(modes); ++i) {
         if (!runs(modes[i]))
             continue;
-        std::vector<double> perSecond, p50, p99;
+        std::vector<double> perSecond, p50, p99, cpu;
         int errors = 0;
         for (const Outcome &o : modes[i].runs) {
             perSecond.push_back(o.perSecond);
+            cpu.push_back(o.cpuUsPerCall);
             p50.push_back(o.p50);
             p99.push_back(o.p99);
             errors += o.errors;
         }
         rates[i] = bench::median(perSecond);
         const double m50 = bench::median(p50), m99 = bench::median(p99);
-        std::printf("%-24s %10.0f %9.3f %9.3f %8.2f %8d\n", modes[i].name, rates[i], m50, m99, m50 > 0 ? m99 / m50 : 0,
-                    errors);
+        std::printf("%-24s %10.0f %9.3f %9.3f %8.2f %8d %12.1f\n", modes[i].name, rates[i], m50, m99,
+                    m50 > 0 ? m99 / m50 : 0, errors, bench::median(cpu));
     }
     if (!only.isEmpty()) {
         server.stop();
