@@ -1,5 +1,5 @@
 // Times the dataset operations that the screens repeat on the company list
-// (700 rows) and the screening table (700 rows x 48 columns), each against a
+// (700 rows) and the screening table (700 rows x 80 columns), each against a
 // plain loop over the same rows that does the same work by hand (the indexes:
 // a std::stable_sort by the same doubles, and by collator keys of the same texts).
 
