@@ -139,13 +139,16 @@ void clearTessavarPairNames(QList<ParamPair> &pairs)
         pairs[i].first.clear();
 }
 
+bool isAllowedMultiPrdPercent(int value)
+{
+    return value >= 10 && value <= 100 && value % 10 == 0;
+}
+
 bool isAllowedMultiPrdPercent(const QString &value)
 {
-    for (int v = 10; v <= 100; v += 10) {
-        if (value == QString::number(v))
-            return true;
-    }
-    return false;
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    return ok && value == QString::number(v) && isAllowedMultiPrdPercent(v);
 }
 
 QStringList enumerateTessavarSql()

@@ -56,6 +56,7 @@ const QStringList &tessavarPairNames();
 
 // The allowed values of the multi-period percentage (the column "tadil_plus_N").
 bool isAllowedMultiPrdPercent(const QString &value);
+bool isAllowedMultiPrdPercent(int value);
 
 // Every distinct statement the builder can produce, and the parameter names the
 // server binds as numbers.

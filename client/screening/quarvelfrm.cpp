@@ -15,6 +15,7 @@
 #include "client/screening/tessavarpanel.h"
 #include "client/screening/tessavarwatchlist.h"
 #include "common/pdate.h"
+#include "common/tessavarsql.h"
 #include "platform/data/controlsdisabler.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
@@ -570,7 +571,7 @@ QString TQuarvelFrm::multiPrdPercentText() const
 {
     // Only the ten values that name a column of the screening table.
     const int value = SpinEdit2->value();
-    return value >= 10 && value <= 100 && value % 10 == 0 ? QString::number(value) : QStringLiteral("30");
+    return isAllowedMultiPrdPercent(value) ? QString::number(value) : QStringLiteral("30");
 }
 
 TessavarCriteria TQuarvelFrm::criteria() const

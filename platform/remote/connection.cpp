@@ -169,16 +169,27 @@ struct Connection::Impl
                 ready = ::poll(fds.data(), nfds_t(fds.size()), int(waitMs));
                 if (ready < 0 && errno == EINTR)
                     continue;
+                if (ready < 0) {
+                    result = CURLE_RECV_ERROR;
+                    break;
+                }
             }
+            // A failure of the multi handle itself ends the call: no message
+            // of a finished transfer would follow it.
+            bool failed = false;
             if (ready > 0) {
                 for (const pollfd &p : fds) {
                     if (p.revents)
-                        curl_multi_socket_action(multi, p.fd, selectBits(p), &running);
+                        failed |= curl_multi_socket_action(multi, p.fd, selectBits(p), &running) != CURLM_OK;
                 }
             }
             if (timerSet && steady_clock::now() >= timerDue) {
                 timerSet = false;
-                curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+                failed |= curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running) != CURLM_OK;
+            }
+            if (failed) {
+                result = CURLE_FAILED_INIT;
+                break;
             }
             int queued = 0;
             while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {

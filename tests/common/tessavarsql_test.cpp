@@ -155,8 +155,15 @@ TEST(MultiPrdPercent, OnlyTheTenColumnValues)
 {
     for (const char *ok : {"10", "20", "50", "100"})
         EXPECT_TRUE(isAllowedMultiPrdPercent(QString::fromLatin1(ok))) << ok;
-    for (const char *bad : {"0", "15", "110", "30;drop", " 30", ""})
+    for (const char *bad : {"0", "15", "110", "30;drop", " 30", "30 ", "", "+10", "010", "-10", "1e1"})
         EXPECT_FALSE(isAllowedMultiPrdPercent(QString::fromLatin1(bad))) << bad;
+    // The spin box's value: the same ten values as numbers.
+    QList<int> accepted;
+    for (int v = -20; v <= 120; ++v) {
+        if (isAllowedMultiPrdPercent(v))
+            accepted.append(v);
+    }
+    EXPECT_EQ(accepted, QList<int>({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
 }
 
 } // namespace

@@ -145,7 +145,10 @@ TEST(PictureJob, ThePictureIsTakenOnceAndAFailedDrawingGivesNone)
     ASSERT_EQ(image.size(), QSize(10, 6));
     EXPECT_EQ(image.pixelColor(3, 2), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
-    EXPECT_EQ(image.format(), PictureJob::pixmapFormat(Qt::white));
+    // The format a pixmap of that colour holds, so that it takes the image without a copy.
+    QPixmap pixmap(1, 1);
+    pixmap.fill(Qt::white);
+    EXPECT_EQ(image.format(), pixmap.toImage().format());
     EXPECT_TRUE(job.take().isNull());
 
     PictureJob failing(QSize(10, 6), 1.0, Qt::white, [](QPainter &) { throw std::runtime_error("no picture"); });
