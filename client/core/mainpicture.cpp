@@ -57,11 +57,7 @@ void TMainPicture::dropPrepared()
 
 void TMainPicture::paintInPlace(QPixmap &pixmap, qreal ratio)
 {
-    pixmap = QPixmap(QSize(PictureWidth, PictureHeight) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(kBackground);
-    QPainter cachePainter(&pixmap);
-    paintPicture(cachePainter);
+    pixmap = PictureJob::paintNow(QSize(PictureWidth, PictureHeight), ratio, kBackground, paintPicture);
 }
 
 void TMainPicture::paintEvent(QPaintEvent *event)

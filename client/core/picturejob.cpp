@@ -38,6 +38,18 @@ QImage PictureJob::take()
     return m_picture.valid() ? m_picture.get() : QImage();
 }
 
+QPixmap PictureJob::paintNow(const QSize &size, qreal ratio, const QColor &background, const Paint &paint)
+{
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(background);
+    {
+        QPainter painter(&pixmap);
+        paint(painter);
+    }
+    return pixmap;
+}
+
 QImage::Format PictureJob::pixmapFormat(const QColor &background)
 {
     QPixmap probe(1, 1);

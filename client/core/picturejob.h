@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QSize>
 
 #include <functional>
@@ -37,6 +38,9 @@ public:
     // The picture, waiting for it to be drawn; a null image on the second
     // call, or when drawing failed.
     QImage take();
+
+    // The same picture painted now, in the calling (GUI) thread.
+    static QPixmap paintNow(const QSize &size, qreal ratio, const QColor &background, const Paint &paint);
 
     // The image format a pixmap filled with `background` has here.
     static QImage::Format pixmapFormat(const QColor &background);

@@ -60,13 +60,9 @@ TSplashForm::~TSplashForm() = default;
 
 QPixmap TSplashForm::paintPictureInPlace(qreal ratio) const
 {
-    const QRect box = Artwork::splashPictureRect(size());
-    QPixmap picture(box.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(kBackground);
-    QPainter cache(&picture);
-    Artwork::paintSplashPicture(cache, QRect(QPoint(0, 0), box.size()));
-    return picture;
+    const QSize box = Artwork::splashPictureRect(size()).size();
+    return PictureJob::paintNow(box, ratio, kBackground,
+                                [box](QPainter &p) { Artwork::paintSplashPicture(p, QRect(QPoint(0, 0), box)); });
 }
 
 void TSplashForm::showNow()
