@@ -9,6 +9,7 @@
 #include "client/core/regional.h"
 #include "client/core/splashform.h"
 #include "common/settings.h"
+#include "platform/sys/connectivity.h"
 #include "platform/ui/application.h"
 #include "platform/ui/persianfont.h"
 
@@ -26,6 +27,9 @@ void setProgramTitle()
 
 void runProgramBlock()
 {
+    // The start-up checks ask for the internet state after the windows are
+    // made: its plugins load on a worker meanwhile.
+    qsys::prepareConnectivity();
     Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
     Set_Regional_Persian();
     qui::Application::setExceptionHandler(AppException);

@@ -1,8 +1,7 @@
 #include "client/screening/basketfile.h"
 
-#include "platform/ui/inifile.h"
-
 #include <QFile>
+#include <QFileDevice>
 
 #include <cerrno>
 #include <cstdio>
@@ -64,24 +63,57 @@ QString joinNamads(const QStringList &symbols)
     return text;
 }
 
+IniSnapshot::IniSnapshot(const QString &folder) : m_path(iniPath(folder))
+{
+    QFile file(m_path);
+    m_exists = file.exists();
+    if (!m_exists) {
+        m_ini.emplace(m_path);
+        return;
+    }
+    // Read as qui::IniFile reads it, with the same messages.
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_status = {false, file.errorString()};
+        return;
+    }
+    m_bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_status = {false, file.errorString()};
+        return;
+    }
+    m_ini.emplace(m_path, m_bytes);
+    if (!m_ini->status().ok())
+        m_status = {false, m_ini->status().message};
+}
+
+QStringList IniSnapshot::symbols() const
+{
+    return m_status.ok && m_ini ? splitNamads(m_ini->value(IniSection, IniKey)) : QStringList();
+}
+
 FileResult readIni(const QString &folder, QStringList *symbols, bool *exists)
 {
-    const qui::IniFile ini(iniPath(folder));
+    const IniSnapshot ini(folder);
     if (exists)
         *exists = ini.exists();
-    if (!ini.status().ok())
-        return {false, ini.status().message};
+    if (!ini.status().ok)
+        return ini.status();
     if (symbols)
-        *symbols = splitNamads(ini.value(IniSection, IniKey));
+        *symbols = ini.symbols();
     return {};
 }
 
 FileResult writeIni(const QString &folder, const QStringList &symbols)
 {
-    const QString target = iniPath(folder);
-    qui::IniFile wanted(target);
-    if (!wanted.status().ok())
-        return {false, wanted.status().message};
+    return writeIni(IniSnapshot(folder), symbols);
+}
+
+FileResult writeIni(const IniSnapshot &snapshot, const QStringList &symbols)
+{
+    if (!snapshot.m_status.ok || !snapshot.m_ini)
+        return snapshot.m_status;
+    const QString &target = snapshot.m_path;
+    qui::IniFile wanted = *snapshot.m_ini;
     const QString value = joinNamads(symbols);
     if (const auto set = wanted.setValue(IniSection, IniKey, value); !set.ok())
         return {false, set.message};
@@ -95,9 +127,15 @@ FileResult writeIni(const QString &folder, const QStringList &symbols)
         return FileResult{false, message};
     };
     if (wanted.exists()) {
-        if (!QFile::copy(target, temp))
+        // A copy of the old file, from the bytes read, with its permissions.
+        QFile copy(temp);
+        const bool copied = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                            && copy.write(snapshot.m_bytes) == snapshot.m_bytes.size() && copy.flush()
+                            && copy.setPermissions(QFile::permissions(target));
+        copy.close();
+        if (!copied || copy.error() != QFileDevice::NoError)
             return fail(QStringLiteral("cannot copy %1").arg(target));
-        if (fileBytes(temp) != fileBytes(target))
+        if (fileBytes(temp) != snapshot.m_bytes)
             return fail(QStringLiteral("the copy of %1 is incomplete").arg(target));
     }
     qui::IniFile next(temp);

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/ui/inifile.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The watch list on disk: "Basket.ini" in the data folder, section "myBasket",
 // key "namads", every symbol in list order followed by ";" ("A;B;C;"). File
@@ -28,6 +33,29 @@ struct FileResult
     QString message;
 };
 
+// "Basket.ini" as read once, for a read and a write of the list after it
+// (the start-up restore): its bytes and its entries. A file that could not
+// be read fails status() and is never written from.
+class IniSnapshot
+{
+public:
+    explicit IniSnapshot(const QString &folder);
+
+    FileResult status() const { return m_status; }
+    bool exists() const { return m_exists; }
+    // The symbols of the list; none for a missing file or key.
+    QStringList symbols() const;
+
+private:
+    friend FileResult writeIni(const IniSnapshot &snapshot, const QStringList &symbols);
+
+    QString m_path;
+    bool m_exists = false;
+    QByteArray m_bytes;
+    std::optional<qui::IniFile> m_ini;
+    FileResult m_status;
+};
+
 // Reads the symbols of "Basket.ini"; a missing file or key gives none.
 // `exists` tells whether the file is there; a file that cannot be read fails.
 FileResult readIni(const QString &folder, QStringList *symbols, bool *exists = nullptr);
@@ -37,5 +65,7 @@ FileResult readIni(const QString &folder, QStringList *symbols, bool *exists = n
 // and only then renamed over the old file; a crash or a full disk leaves the
 // old list whole, and a new file that reads back different is a failure.
 FileResult writeIni(const QString &folder, const QStringList &symbols);
+// The same from the file as `snapshot` read it, without reading it again.
+FileResult writeIni(const IniSnapshot &snapshot, const QStringList &symbols);
 
 } // namespace Basket

@@ -16,9 +16,12 @@ RestoreResult restore(qdata::DataSet &basket, qdata::DataSet *companies, qdata::
     RestoreResult result;
     defineLookupFields(basket, companies, tessavar);
 
-    QStringList list;
-    bool iniExists = false;
-    const FileResult read = readIni(folder, &list, &iniExists);
+    // "Basket.ini" is read once; the write at the end keeps the rest of it
+    // from this read.
+    const IniSnapshot ini(folder);
+    const FileResult read = ini.status();
+    const bool iniExists = ini.exists();
+    QStringList list = ini.symbols();
     if (!read.ok) {
         if (afterRead)
             afterRead();
@@ -58,7 +61,7 @@ RestoreResult restore(qdata::DataSet &basket, qdata::DataSet *companies, qdata::
     basket.SetIndexFieldNames(PositionIndex);
     basket.Open();
     removeEmptyRows(basket, false);
-    const FileResult written = writeIni(folder, symbols(basket));
+    const FileResult written = writeIni(ini, symbols(basket));
     if (!written.ok) {
         result.outcome = RestoreResult::Failed;
         result.message = written.message;

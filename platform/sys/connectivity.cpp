@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
+#include <QThreadPool>
+
+#include <future>
+#include <memory>
+#include <mutex>
 
 namespace qsys {
 
@@ -10,16 +15,51 @@ namespace {
 
 std::optional<bool> g_override;
 
+std::mutex g_preparedMutex;
+std::shared_future<void> g_prepared; // the plugins' loading, once started
+
+void waitForPrepared()
+{
+    std::shared_future<void> prepared;
+    {
+        const std::lock_guard lock(g_preparedMutex);
+        prepared = g_prepared;
+    }
+    if (prepared.valid())
+        prepared.wait();
+}
+
 int backendReachability()
 {
     if (!QCoreApplication::instance())
         return -1;
+    waitForPrepared();
     static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
     return info ? static_cast<int>(info->reachability()) : -1;
 }
 
 } // namespace
+
+void prepareConnectivity()
+{
+    if (!QCoreApplication::instance())
+        return;
+    const std::lock_guard lock(g_preparedMutex);
+    if (g_prepared.valid())
+        return;
+    auto done = std::make_shared<std::promise<void>>();
+    g_prepared = done->get_future().share();
+    // Lists the backends: Qt's plugin loader opens every network-information
+    // plugin and makes its factory, under Qt's own locks.
+    QThreadPool::globalInstance()->start([done] {
+        try {
+            QNetworkInformation::availableBackends();
+        } catch (...) {
+        }
+        done->set_value();
+    });
+}
 
 void setConnectedOverride(std::optional<bool> connected)
 {

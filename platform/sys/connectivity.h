@@ -10,6 +10,14 @@ namespace qsys {
 // and has an address. Call it from the GUI thread.
 bool IsConnected();
 
+// Starts loading the network-information plugins (and the libraries they
+// link) on a worker of Qt's global thread pool, so that the first
+// IsConnected() finds them loaded. The backend itself is still chosen and
+// made by IsConnected() in the GUI thread, so its answer and the thread its
+// updates arrive in stay the same. Needs the application object; a second
+// call does nothing.
+void prepareConnectivity();
+
 // How the two sources combine: `reachability` is the backend's answer
 // (QNetworkInformation::Reachability as an int, -1 without a backend).
 bool connectedFrom(int reachability, bool interfaceUp);

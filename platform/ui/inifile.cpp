@@ -39,6 +39,14 @@ IniFile::IniFile(const QString &path)
     reload();
 }
 
+IniFile::IniFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    m_path = findFile(info.path(), info.fileName());
+    m_exists = true;
+    load(bytes);
+}
+
 QString IniFile::path() const
 {
     return m_path;
@@ -74,14 +82,19 @@ IniFile::Status IniFile::reload()
         m_status = {Status::ReadFailed, file.errorString()};
         return m_status;
     }
+    load(bytes);
+    return m_status;
+}
+
+void IniFile::load(const QByteArray &bytes)
+{
     QString text;
     if (!decode(bytes, &text)) {
         m_status = {Status::NotText,
                     QStringLiteral("%1 is not text in UTF-16, UTF-8 or windows-1256").arg(QDir::toNativeSeparators(m_path))};
-        return m_status;
+        return;
     }
     parse(text);
-    return m_status;
 }
 
 bool IniFile::decode(const QByteArray &bytes, QString *text)

@@ -32,6 +32,10 @@ public:
 
     // Reads the file when it exists; a missing file is an empty one.
     explicit IniFile(const QString &path);
+    // The existing file at `path` (found as above) with `bytes` as its
+    // content, which the caller read from it: what the constructor above
+    // gives, without reading the file again.
+    IniFile(const QString &path, const QByteArray &bytes);
 
     // The path used: the existing file whose name matches regardless of case,
     // else the path as given.
@@ -82,6 +86,8 @@ private:
     qsizetype sectionEnd(qsizetype header) const;
     qsizetype findEntry(const QString &section, const QString &key) const;
     void parse(const QString &text);
+    // Decodes and parses the file's bytes; sets the status.
+    void load(const QByteArray &bytes);
 
     QString m_path;
     QList<Line> m_lines;

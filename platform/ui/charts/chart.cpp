@@ -52,11 +52,14 @@ struct Chart::QtParts
     double spanLo = 0, spanHi = 1;
 };
 
-Chart::Chart(QWidget *parent)
-    : QChartView(parent), m_qt(std::make_unique<QtParts>())
+namespace {
+
+// The chart of a new view, set up as it is before it joins the view: the
+// bottom category axis and the left value axis (labels as `leftFormat` gives
+// them) added.
+QChart *newQtChart(NumberFormat leftFormat)
 {
     auto *chart = new QChart;
-    m_qt->chart = chart;
     chart->setBackgroundBrush(Qt::white);
     chart->setBackgroundRoundness(0);
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -66,18 +69,42 @@ Chart::Chart(QWidget *parent)
     chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
     chart->setMargins(QMargins(6, 6, 6, 6));
 
-    m_qt->x = new QCategoryAxis;
-    m_qt->x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    auto *x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // The labels that would overlap are dropped here; Qt Charts would shorten
     // the others to its own equal share of the axis.
-    m_qt->x->setTruncateLabels(false);
-    m_qt->x->setGridLineVisible(false);
-    m_qt->y = new QValueAxis;
-    m_qt->y->setLabelFormat(axisLabelFormat(m_leftFormat, 0));
-    chart->addAxis(m_qt->x, Qt::AlignBottom);
-    chart->addAxis(m_qt->y, Qt::AlignLeft);
+    x->setTruncateLabels(false);
+    x->setGridLineVisible(false);
+    auto *y = new QValueAxis;
+    y->setLabelFormat(axisLabelFormat(leftFormat, 0));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    return chart;
+}
 
-    setChart(chart);
+constexpr NumberFormat kDefaultLeftFormat = NumberFormat::Thousands;
+
+} // namespace
+
+// The view is made with its chart: the view's own constructor would make a
+// default chart of its own first, which a later setChart() only drops from
+// the scene (and keeps alive).
+Chart::Chart(QWidget *parent)
+    : QChartView(newQtChart(kDefaultLeftFormat), parent), m_qt(std::make_unique<QtParts>()),
+      m_leftFormat(kDefaultLeftFormat)
+{
+    QChart *chart = QChartView::chart();
+    m_qt->chart = chart;
+    m_qt->x = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+    m_qt->y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+    Q_ASSERT(m_qt->x && m_qt->y);
+    // What setChart() does beside taking the chart: the chart takes the
+    // view's size, and the view the chart's least and largest sizes.
+    chart->resize(size());
+    setMinimumSize(chart->minimumSize().toSize().expandedTo(minimumSize()));
+    setMaximumSize(maximumSize().boundedTo(chart->maximumSize().toSize()));
+    setSceneRect(chart->geometry());
+
     setBackgroundBrush(Qt::white);
     chart->setBackgroundPen(Qt::NoPen);
     chart->setDropShadowEnabled(false);

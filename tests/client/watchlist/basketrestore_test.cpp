@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace baskettest;
 
@@ -70,6 +72,46 @@ struct Scenario
     bool imported;
 };
 
+// Counts the opens of one file while it lives (inotify; a rename over the
+// file does not open it). Closes are watched too: inotify merges an event
+// with an identical one still unread before it.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString &path) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0 && m_watch >= 0; }
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->mask & IN_OPEN)
+                    ++m_opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+    int m_opens = 0;
+};
+
 class BasketRestoreScenario : public BasketRestore, public ::testing::WithParamInterface<Scenario>
 {
 };
@@ -107,6 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"UnquotedValueFromAnotherProgram", "BASKET.INI", "AB;CD;EF", nullptr, "AB CD EF",
                                false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(BasketRestore, ReadsTheIniOnceAndKeepsItsBytesEncodingAndPermissions)
+{
+    // Code page 1256 ("فولاد" and "شپنا"), CR LF, a comment and another section.
+    const QByteArray cp1256 = QByteArray("; kept\r\n[other]\r\nx=1\r\n[myBasket]\r\nnamads=")
+                              + QByteArray::fromHex("DDE6E1C7CF") + ";" + QByteArray::fromHex("D481E4C7")
+                              + ";\r\n";
+    writeFile(path("Basket.ini"), cp1256);
+    ASSERT_TRUE(QFile::setPermissions(path("Basket.ini"), QFile::ReadOwner | QFile::WriteOwner));
+    OpenCounter counter(path("Basket.ini"));
+    ASSERT_TRUE(counter.watching());
+    expectedDuringRead = {QStringLiteral("فولاد"), QStringLiteral("شپنا")};
+
+    const Basket::RestoreResult r = run();
+    EXPECT_EQ(r.outcome, Basket::RestoreResult::Restored) << r.message.toStdString();
+    EXPECT_EQ(counter.opens(), 1) << "the list file is read once per start";
+    EXPECT_EQ(order(), expectedDuringRead);
+    // Written back as it was: the same bytes, mode and name.
+    EXPECT_EQ(readFile(path("Basket.ini")), cp1256);
+    EXPECT_EQ(QFile::permissions(path("Basket.ini")), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_FALSE(QFile::exists(path("Basket.ini.new")));
+}
 
 TEST_F(BasketRestore, NoFilesWritesAnEmptyValue)
 {

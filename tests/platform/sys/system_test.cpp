@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QThread>
 #include <QLocale>
 #include <QNetworkInformation>
 #include <QScreen>
@@ -102,6 +107,43 @@ TEST(Connectivity, OverrideWins)
     qsys::setConnectedOverride(true);
     EXPECT_TRUE(qsys::IsConnected());
     qsys::setConnectedOverride(std::nullopt);
+}
+
+TEST(Connectivity, PluginsLoadAheadOnAWorkerAndTheAnswerStaysTheGuiThreads)
+{
+    // The plugins Qt would open for the backends; no call here has opened one yet.
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/networkinformation"));
+    const QStringList plugins = folder.entryList({QStringLiteral("*.so")}, QDir::Files);
+    for (const QString &plugin : plugins)
+        ASSERT_EQ(qsys::loadedLibraryPath(plugin), QString()) << qPrintable(plugin);
+
+    qsys::prepareConnectivity();
+    qsys::prepareConnectivity();
+    // Without any IsConnected(), every plugin gets opened by the worker.
+    QElapsedTimer waited;
+    waited.start();
+    const auto allLoaded = [&] {
+        return std::all_of(plugins.begin(), plugins.end(),
+                           [](const QString &p) { return !qsys::loadedLibraryPath(p).isEmpty(); });
+    };
+    while (!allLoaded() && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    EXPECT_TRUE(allLoaded());
+
+    const bool connected = qsys::IsConnected();
+    QNetworkInformation *info = QNetworkInformation::instance();
+    bool expected = qsys::anyNetworkInterfaceUp();
+    if (info) {
+        // Made by IsConnected() in this thread, where its updates arrive.
+        EXPECT_EQ(info->thread(), QThread::currentThread());
+        EXPECT_TRUE(QNetworkInformation::availableBackends().contains(info->backendName()));
+        const auto reachability = info->reachability();
+        if (reachability == QNetworkInformation::Reachability::Disconnected)
+            expected = false;
+        else if (reachability != QNetworkInformation::Reachability::Unknown)
+            expected = true;
+    }
+    EXPECT_EQ(connected, expected);
 }
 
 TEST(OpenSslCheck, NamesTheLibrariesOfThisBuildAndReportsOnlyMissingOnes)

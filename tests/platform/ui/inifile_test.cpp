@@ -147,6 +147,49 @@ TEST_F(IniFileTest, TextThatDoesNotDecodeIsNeverRewritten)
     }
 }
 
+TEST_F(IniFileTest, BytesReadByTheCallerGiveWhatReadingTheFileGives)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *expected; // namads in [myBasket], as UTF-8; nullptr: not text
+    } cases[] = {
+        {"code page 1256 with CR LF", QByteArray("[myBasket]\r\nnamads=\xDD\xE6\xE1\xC7\xCF;\r\n"), "فولاد;"},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF[myBasket]\nnamads=\xD8\xB4;\n"), "ش;"},
+        {"UTF-16 LE with a mark", QByteArray("\xFF\xFE[\0m\0y\0B\0a\0s\0k\0e\0t\0]\0\n\0n\0a\0m\0a\0d\0s\0=\0A\0;\0", 42), "A;"},
+        {"NUL bytes", QByteArray("[myBasket]\nnamads=A\0\n", 21), nullptr},
+        {"empty", QByteArray(), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("Basket.INI", c.bytes);
+        const IniFile fromFile(path("basket.ini"));
+        const IniFile fromBytes(path("basket.ini"), c.bytes);
+        EXPECT_EQ(fromBytes.path(), path("Basket.INI"));
+        EXPECT_TRUE(fromBytes.exists());
+        EXPECT_EQ(fromBytes.status().code, c.expected ? IniFile::Status::Ok : IniFile::Status::NotText);
+        EXPECT_EQ(fromBytes.status().code, fromFile.status().code);
+        EXPECT_EQ(fromBytes.status().message, fromFile.status().message);
+        EXPECT_EQ(fromBytes.encoding(), fromFile.encoding());
+        if (c.expected) {
+            EXPECT_EQ(fromBytes.value(QStringLiteral("myBasket"), QStringLiteral("namads")),
+                      QString::fromUtf8(c.expected));
+        }
+        // Saved with a change, both write the same bytes (none when not text).
+        IniFile changed(path("basket.ini"), c.bytes);
+        ASSERT_TRUE(changed.setValue(QStringLiteral("myBasket"), QStringLiteral("x"), QStringLiteral("1")).ok());
+        EXPECT_EQ(changed.save().ok(), c.expected != nullptr);
+        const QByteArray savedFromBytes = read("Basket.INI");
+        write("Basket.INI", c.bytes);
+        IniFile again(path("basket.ini"));
+        ASSERT_TRUE(again.setValue(QStringLiteral("myBasket"), QStringLiteral("x"), QStringLiteral("1")).ok());
+        again.save();
+        EXPECT_EQ(savedFromBytes, read("Basket.INI"));
+        QFile::remove(path("Basket.INI"));
+    }
+}
+
 TEST_F(IniFileTest, FileNameMatchesRegardlessOfCase)
 {
     write("basket.INI", "[myBasket]\nnamads=A;\n");
