@@ -59,7 +59,7 @@ ScreeningFields &fieldsOf(qdata::DataSet &ds)
     return f;
 }
 
-tessavar::ColumnReader readerOf(qdata::DataSet &ds, const QString &chosenName = QString())
+tessavar::TextReader readerOf(qdata::DataSet &ds, const QString &chosenName = QString())
 {
     ScreeningFields &f = fieldsOf(ds);
     if (!chosenName.isEmpty() && chosenName != f.chosenName) {
@@ -69,7 +69,7 @@ tessavar::ColumnReader readerOf(qdata::DataSet &ds, const QString &chosenName = 
     return [&f](Column c) {
         const size_t i = size_t(c);
         const qdata::Field *field = c == Column::TadilPlusChosen ? f.chosen : i < f.read.size() ? f.read[i] : nullptr;
-        return field ? field->Value() : QVariant();
+        return field ? field->Text() : qdata::FieldText();
     };
 }
 

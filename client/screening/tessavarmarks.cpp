@@ -2,6 +2,8 @@
 
 #include <QMetaType>
 
+#include <cstring>
+
 #include <charconv>
 #include <cmath>
 
@@ -9,15 +11,81 @@ namespace tessavar {
 
 namespace {
 
+// The rules below read a row's values through one of two forms: a QVariant
+// (the general readers) or a dataset field's text (the screening dataset's
+// cells, read without a QString). Both give the same marks for the same text.
+
 // The text of a value the way the flag tests read it: null reads as "".
 QString textOf(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
 }
 
-bool isOne(const ColumnReader &row, Column column)
+QString textOf(const qdata::FieldText &value)
 {
-    return textOf(row(column)) == QLatin1String("1");
+    return value.toString();
+}
+
+// The text a flag test compares: a QString for a QVariant, the field text as it is.
+QString flagText(const QVariant &value)
+{
+    return textOf(value);
+}
+
+const qdata::FieldText &flagText(const qdata::FieldText &value)
+{
+    return value;
+}
+
+bool textIs(const QString &text, QLatin1StringView ascii)
+{
+    return text == ascii;
+}
+
+bool textIs(const QVariant &value, QLatin1StringView ascii)
+{
+    return textOf(value) == ascii;
+}
+
+bool textIs(const qdata::FieldText &value, QLatin1StringView ascii)
+{
+    if (!value.isUtf8())
+        return value.string() == ascii;
+    const QUtf8StringView bytes = value.utf8();
+    return bytes.size() == ascii.size() && std::memcmp(bytes.data(), ascii.data(), size_t(ascii.size())) == 0;
+}
+
+// A text that rows are compared with, kept with its UTF-8 bytes so that a
+// field text in bytes is compared without a QString.
+struct Utf8Text
+{
+    explicit Utf8Text(const QString &s) : text(s), utf8(s.toUtf8()), exact(QString::fromUtf8(utf8) == s) {}
+    QString text;
+    QByteArray utf8;
+    bool exact; // the bytes give the text back (no unpaired surrogate)
+};
+
+bool textIs(const QString &text, const Utf8Text &other)
+{
+    return text == other.text;
+}
+
+bool textIs(const QVariant &value, const Utf8Text &other)
+{
+    return textOf(value) == other.text;
+}
+
+bool textIs(const qdata::FieldText &value, const Utf8Text &other)
+{
+    if (!value.isUtf8())
+        return value.string() == other.text;
+    const QUtf8StringView bytes = value.utf8();
+    const QByteArrayView raw(bytes.data(), bytes.size());
+    // Valid UTF-8 without a byte-order mark gives the same text as its bytes
+    // compare; anything else is compared as the text it makes.
+    if (other.exact && !raw.startsWith("\xEF\xBB\xBF") && bytes.isValidUtf8())
+        return raw == QByteArrayView(other.utf8);
+    return QString::fromUtf8(raw) == other.text;
 }
 
 // Neither null nor the empty text.
@@ -25,6 +93,24 @@ bool hasText(const QVariant &value)
 {
     return !textOf(value).isEmpty();
 }
+
+bool hasText(const qdata::FieldText &value)
+{
+    return !value.isEmpty();
+}
+
+template <typename Reader>
+bool isOne(const Reader &row, Column column)
+{
+    return textIs(row(column), QLatin1StringView("1"));
+}
+
+std::optional<double> numberIn(const QVariant &value)
+{
+    return numberOf(value);
+}
+
+std::optional<double> numberIn(const qdata::FieldText &value);
 
 // Quarter n passes when its percentage is present and at least the threshold
 // and its growth value is at least 0. A value that cannot be compared as a
@@ -47,20 +133,21 @@ Column growthColumn(int n)
     return Column(int(Column::Canslim1) + n - 1);
 }
 
-QuarterTest testQuarter(const ColumnReader &row, int n, int threshold)
+template <typename Reader>
+QuarterTest testQuarter(const Reader &row, int n, int threshold)
 {
     QuarterTest t;
-    const QVariant percent = row(percentColumn(n));
+    const auto percent = row(percentColumn(n));
     if (!hasText(percent))
         return t; // an absent percentage fails the quarter without comparing anything
-    const std::optional<double> p = numberOf(percent);
+    const std::optional<double> p = numberIn(percent);
     if (!p) {
         t.comparable = false;
         return t;
     }
     if (*p < threshold)
         return t;
-    const std::optional<double> growth = numberOf(row(growthColumn(n)));
+    const std::optional<double> growth = numberIn(row(growthColumn(n)));
     if (!growth) {
         t.comparable = false;
         return t;
@@ -81,10 +168,10 @@ double shadowOf(const QString &text)
 // The usual form of the values, "-12.5", read without the general parser,
 // which gives the same double for it (both round correctly); any other form
 // (a sign "+", an exponent, no digit before or after the point) is left to it.
-std::optional<double> plainDecimal(QStringView text)
+template <typename Char>
+std::optional<double> plainDecimal(const Char *text, qsizetype n)
 {
     char buf[40];
-    const qsizetype n = text.size();
     if (n > qsizetype(sizeof(buf)))
         return std::nullopt;
     qsizetype i = 0;
@@ -92,7 +179,7 @@ std::optional<double> plainDecimal(QStringView text)
     bool digitBefore = false;
     bool digitAfter = false;
     for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = char16_t(text[i]);
         if (c >= u'0' && c <= u'9') {
             (point ? digitAfter : digitBefore) = true;
         } else if (c == u'-' && i == 0) {
@@ -112,32 +199,90 @@ std::optional<double> plainDecimal(QStringView text)
     return d;
 }
 
-QString pnavLike(const QVariant &value)
+// A number in a text, as numberOf reads a QString.
+std::optional<double> numberOfText(QStringView whole)
+{
+    const QStringView text = whole.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const std::optional<double> d = plainDecimal(text.utf16(), text.size()))
+        return d;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+bool isAsciiBlank(char c)
+{
+    // The ASCII characters that QChar::isSpace counts.
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::optional<double> numberIn(const qdata::FieldText &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (!value.isUtf8())
+        return numberOfText(value.string());
+    const QUtf8StringView bytes = value.utf8();
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    for (const char *p = begin; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return numberOfText(QString::fromUtf8(begin, end - begin));
+    }
+    // ASCII: trimmed and read in place; what the usual form does not cover
+    // goes to the general parser as a QString would.
+    while (begin < end && isAsciiBlank(*begin))
+        ++begin;
+    while (end > begin && isAsciiBlank(end[-1]))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+    if (const std::optional<double> d = plainDecimal(begin, end - begin))
+        return d;
+    return numberOfText(QString::fromLatin1(begin, end - begin));
+}
+
+template <typename Value>
+std::optional<int> integerIn(const Value &value)
+{
+    const std::optional<double> d = numberIn(value);
+    if (!d || std::trunc(*d) != *d || *d < -2147483648.0 || *d > 2147483647.0)
+        return std::nullopt;
+    return int(*d);
+}
+
+template <typename Value>
+QString pnavLike(const Value &value)
 {
     return hasText(value) ? textOf(value) : notApplicable();
 }
 
-int integerShadow(const QVariant &value)
+template <typename Value>
+int integerShadow(const Value &value)
 {
-    return hasText(value) ? integerOf(value).value_or(0) : 0;
+    return hasText(value) ? integerIn(value).value_or(0) : 0;
 }
 
-const QString &bourse()
+const Utf8Text &bourse()
 {
-    static const QString s = QStringLiteral("بورس");
+    static const Utf8Text s(QStringLiteral("بورس"));
     return s;
 }
 
-const QString &farabourse()
+const Utf8Text &farabourse()
 {
-    static const QString s = QStringLiteral("فرابورس");
+    static const Utf8Text s(QStringLiteral("فرابورس"));
     return s;
 }
 
 // "پايه" with the Arabic yeh, as the server stores it.
-const QString &paye()
+const Utf8Text &paye()
 {
-    static const QString s = QStringLiteral("پا\u064Aه");
+    static const Utf8Text s(QStringLiteral("پا\u064Aه"));
     return s;
 }
 
@@ -158,7 +303,7 @@ QStringView columnName(Column column)
 
 QString passMark()
 {
-    return QString(QChar(0x00A0));
+    return QStringLiteral("\u00A0");
 }
 
 QString notApplicable()
@@ -189,16 +334,7 @@ std::optional<double> numberOf(const QVariant &value)
         converted = value.toString();
         whole = &converted;
     }
-    const QStringView text = QStringView(*whole).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    if (const std::optional<double> d = plainDecimal(text))
-        return d;
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return numberOfText(*whole);
 }
 
 std::optional<int> integerOf(const QVariant &value)
@@ -218,11 +354,14 @@ Marks computeMarks(const RowReader &row, const MarkSettings &s)
                         s);
 }
 
-Marks computeMarks(const ColumnReader &row, const MarkSettings &s)
+namespace {
+
+template <typename Reader>
+Marks marksOf(const Reader &row, const MarkSettings &s)
 {
     Marks m;
     const QString mark = passMark();
-    const QString tadilTick = textOf(row(Column::TadilTick));
+    const auto tadilTick = flagText(row(Column::TadilTick));
     const bool khadamati = isOne(row, Column::TypeKhadamati);
     const bool tolidi = isOne(row, Column::TypeTolidi);
 
@@ -255,20 +394,20 @@ Marks computeMarks(const ColumnReader &row, const MarkSettings &s)
     }
 
     // 4. Total sales. A difference that is missing or not a number is not judged.
-    const QVariant tadilDiff = row(Column::TadilDiff);
-    if (hasText(tadilDiff) && textOf(tadilDiff) != QLatin1String("_")) {
-        if (const std::optional<double> d = numberOf(tadilDiff)) {
+    const auto tadilDiff = row(Column::TadilDiff);
+    if (hasText(tadilDiff) && !textIs(tadilDiff, QLatin1StringView("_"))) {
+        if (const std::optional<double> d = numberIn(tadilDiff)) {
             if (*d >= s.tadilThreshold)
                 m.tadil_tick_calc = mark;
-            else if (tadilTick == QLatin1String("0"))
+            else if (textIs(tadilTick, QLatin1StringView("0")))
                 m.tadil_tick_calc = QString();
-            else if (tadilTick == QLatin1String("-1") || tadilTick == QLatin1String("-2")
-                     || tadilTick == QLatin1String("-3") || tadilTick == QLatin1String("-4")
-                     || tadilTick == QLatin1String("-5"))
+            else if (textIs(tadilTick, QLatin1StringView("-1")) || textIs(tadilTick, QLatin1StringView("-2"))
+                     || textIs(tadilTick, QLatin1StringView("-3")) || textIs(tadilTick, QLatin1StringView("-4"))
+                     || textIs(tadilTick, QLatin1StringView("-5")))
                 m.tadil_tick_calc = notApplicable();
         }
     }
-    if (tadilTick == QLatin1String("-1"))
+    if (textIs(tadilTick, QLatin1StringView("-1")))
         m.tadil_tick_calc = notApplicable();
 
     // 5. Company type.
@@ -298,16 +437,16 @@ Marks computeMarks(const ColumnReader &row, const MarkSettings &s)
             }
         }
     }
-    if (tadilTick == QLatin1String("-1") || tadilTick == QLatin1String("-5"))
+    if (textIs(tadilTick, QLatin1StringView("-1")) || textIs(tadilTick, QLatin1StringView("-5")))
         m.tadil_plus_calc = notApplicable();
 
     // 7. Sales volume.
     m.rection_calc = isOne(row, Column::Rection) ? mark : QString();
-    if (tadilTick == QLatin1String("-1") || tadilTick == QLatin1String("-5"))
+    if (textIs(tadilTick, QLatin1StringView("-1")) || textIs(tadilTick, QLatin1StringView("-5")))
         m.rection_calc = notApplicable();
 
     // 8, 9. Sales volume percentage and its sort key.
-    const QVariant rectionDiff = row(Column::RectionDiff);
+    const auto rectionDiff = row(Column::RectionDiff);
     m.rection_diff_calc = (hasText(rectionDiff) && tolidi) ? textOf(rectionDiff) : QStringLiteral("-");
     m.rection_diff_calc2 = shadowOf(m.rection_diff_calc);
 
@@ -320,13 +459,71 @@ Marks computeMarks(const ColumnReader &row, const MarkSettings &s)
     m.tadil_diff_calc2 = shadowOf(m.tadil_diff_calc);
 
     // 13, 14. Intrinsic value and price against it, with integer sort keys.
-    const QVariant nav = row(Column::Nav);
-    const QVariant pnav = row(Column::Pnav);
+    const auto nav = row(Column::Nav);
+    const auto pnav = row(Column::Pnav);
     m.nav_calc = pnavLike(nav);
     m.pnav_calc = pnavLike(pnav);
     m.nav_calc2 = integerShadow(nav);
     m.pnav_calc2 = integerShadow(pnav);
     return m;
+}
+
+template <typename Reader>
+bool acceptsOf(const Reader &row, const FilterSettings &s)
+{
+    const auto market = flagText(row(Column::Market));
+    bool accept = false;
+    if (s.bourse && textIs(market, bourse()))
+        accept = true;
+    if (s.farabourse && textIs(market, farabourse()))
+        accept = true;
+    if (s.paye && textIs(market, paye()))
+        accept = true;
+    if (!accept)
+        return false;
+
+    // A record without an industry is never removed by the industry choice.
+    if (s.industry) {
+        // The chosen industry's bytes, made once for the rows of one choice.
+        thread_local std::optional<Utf8Text> chosen;
+        if (!chosen || chosen->text != *s.industry)
+            chosen.emplace(*s.industry);
+        const auto industry = row(Column::Industry);
+        if (!industry.isNull() && !textIs(industry, *chosen))
+            return false;
+    }
+
+    const auto tadilTick = flagText(row(Column::TadilTick));
+    const auto is = [&tadilTick](const char *text) { return textIs(tadilTick, QLatin1StringView(text)); };
+    if (!s.keepUnjudgeable && (is("-1") || is("-5")))
+        return false;
+    if (s.keepUnjudgeable && s.leaveOutType5 && textIs(row(Column::CompanyType), QLatin1StringView("5")))
+        return false;
+    if (s.requireTadil && (is("") || is("-5") || is("0")))
+        return false;
+    return true;
+}
+
+template <typename Reader>
+bool acceptsForComparisonOf(const Reader &row, bool requireTadil)
+{
+    if (!requireTadil)
+        return true;
+    const auto tadilTick = flagText(row(Column::TadilTick));
+    const auto is = [&tadilTick](const char *text) { return textIs(tadilTick, QLatin1StringView(text)); };
+    return !(is("") || is("-5") || is("0"));
+}
+
+} // namespace
+
+Marks computeMarks(const ColumnReader &row, const MarkSettings &s)
+{
+    return marksOf(row, s);
+}
+
+Marks computeMarks(const TextReader &row, const MarkSettings &s)
+{
+    return marksOf(row, s);
 }
 
 namespace {
@@ -351,40 +548,22 @@ bool acceptsRowForComparison(const RowReader &row, bool requireTadil)
 
 bool acceptsRow(const ColumnReader &row, const FilterSettings &s)
 {
-    const QString market = textOf(row(Column::Market));
-    bool accept = false;
-    if (s.bourse && market == bourse())
-        accept = true;
-    if (s.farabourse && market == farabourse())
-        accept = true;
-    if (s.paye && market == paye())
-        accept = true;
-    if (!accept)
-        return false;
+    return acceptsOf(row, s);
+}
 
-    // A record without an industry is never removed by the industry choice.
-    if (s.industry) {
-        const QVariant industry = row(Column::Industry);
-        if (!industry.isNull() && textOf(industry) != *s.industry)
-            return false;
-    }
-
-    const QString tadilTick = textOf(row(Column::TadilTick));
-    if (!s.keepUnjudgeable && (tadilTick == QLatin1String("-1") || tadilTick == QLatin1String("-5")))
-        return false;
-    if (s.keepUnjudgeable && s.leaveOutType5 && textOf(row(Column::CompanyType)) == QLatin1String("5"))
-        return false;
-    if (s.requireTadil && (tadilTick.isEmpty() || tadilTick == QLatin1String("-5") || tadilTick == QLatin1String("0")))
-        return false;
-    return true;
+bool acceptsRow(const TextReader &row, const FilterSettings &s)
+{
+    return acceptsOf(row, s);
 }
 
 bool acceptsRowForComparison(const ColumnReader &row, bool requireTadil)
 {
-    if (!requireTadil)
-        return true;
-    const QString tadilTick = textOf(row(Column::TadilTick));
-    return !(tadilTick.isEmpty() || tadilTick == QLatin1String("-5") || tadilTick == QLatin1String("0"));
+    return acceptsForComparisonOf(row, requireTadil);
+}
+
+bool acceptsRowForComparison(const TextReader &row, bool requireTadil)
+{
+    return acceptsForComparisonOf(row, requireTadil);
 }
 
 } // namespace tessavar

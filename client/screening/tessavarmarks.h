@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/fieldtext.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -61,6 +63,11 @@ QStringView columnName(Column column);
 // A reader that finds its fields once per table (not by name on every row)
 // gives the same marks as a RowReader over the same values.
 using ColumnReader = std::function<QVariant(Column column)>;
+// Reads one value of the row as a dataset field's text (null when the row has
+// no such value): the screening dataset's own reader, which makes no QString
+// of a value still in the fetched cells. The same texts give the same marks
+// and the same filter decisions as through a ColumnReader.
+using TextReader = std::function<qdata::FieldText(Column column)>;
 
 // The screening window's settings that the marks depend on.
 struct MarkSettings
@@ -102,6 +109,7 @@ struct Marks
 // the other marks are still computed.
 Marks computeMarks(const RowReader &row, const MarkSettings &settings);
 Marks computeMarks(const ColumnReader &row, const MarkSettings &settings);
+Marks computeMarks(const TextReader &row, const MarkSettings &settings);
 
 // The screening window's settings that the filter reads.
 struct FilterSettings
@@ -118,11 +126,13 @@ struct FilterSettings
 // Whether the screening window shows the row.
 bool acceptsRow(const RowReader &row, const FilterSettings &settings);
 bool acceptsRow(const ColumnReader &row, const FilterSettings &settings);
+bool acceptsRow(const TextReader &row, const FilterSettings &settings);
 
 // Whether the two-date comparison shows the row while it uses the screening
 // dataset; `requireTadil` is that window's own total-sales box.
 bool acceptsRowForComparison(const RowReader &row, bool requireTadil);
 bool acceptsRowForComparison(const ColumnReader &row, bool requireTadil);
+bool acceptsRowForComparison(const TextReader &row, bool requireTadil);
 
 // A number in a value: a numeric value, or a text of Latin digits with "." as
 // the decimal separator and blanks around it. Empty, "_", null and anything

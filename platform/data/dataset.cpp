@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <numeric>
 
 namespace qdata {
@@ -236,10 +237,70 @@ QList<int> DataSet::resolveFields(const QString &fields, bool forIndex) const
 const QVariant &DataSet::slotValue(const Rec *rec, int slot) const
 {
     if (rec->inCells(slot)) {
-        rec->v[slot] = m_cells.value(rec->cellRow, m_cellFrom[size_t(slot)]);
+        QVariant v = m_cells.value(rec->cellRow, m_cellFrom[size_t(slot)]);
+        // A number in a String field stays in the cells until read (its text
+        // cannot fail); it is laid out now.
+        const FieldType type = m_slotTypes[size_t(slot)];
+        if (!conv::isStored(v, type))
+            v = conv::toStored(v, type);
+        rec->v[slot] = std::move(v);
         rec->clearInCells(slot);
     }
     return rec->v.at(slot);
+}
+
+FieldText DataSet::textOf(const Rec *rec, const Field &field) const
+{
+    const int slot = field.m_slot;
+    if (slot >= 0 && rec->inCells(slot) && field.DataType() == FieldType::String) {
+        const int r = rec->cellRow;
+        const int c = m_cellFrom[size_t(slot)];
+        switch (m_cells.kind(r, c)) {
+        case CellKind::Null:
+            return FieldText();
+        case CellKind::Text: {
+            const QByteArrayView bytes = m_cells.text(r, c);
+            return FieldText::fromUtf8(bytes.data(), bytes.size());
+        }
+        case CellKind::Real: {
+            char ascii[conv::kFloatTextMax];
+            const int n = conv::floatTextAscii(m_cells.real(r, c), ascii);
+            if (n >= 0)
+                return FieldText::fromAscii(ascii, n);
+            break;
+        }
+        case CellKind::Integer: {
+            char ascii[24];
+            const auto end = std::to_chars(ascii, ascii + sizeof(ascii), m_cells.integer(r, c));
+            if (end.ec == std::errc())
+                return FieldText::fromAscii(ascii, int(end.ptr - ascii));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const QVariant v = valueOf(rec, field);
+    if (v.isNull())
+        return FieldText();
+    if (const QString *text = conv::heldAs<QString>(v))
+        return FieldText::fromString(*text);
+    return FieldText::fromString(conv::toText(v, field.DataType()));
+}
+
+FieldText DataSet::fieldText(const Field &field) const
+{
+    checkActive();
+    const Rec *rec = m_cur;
+    return rec ? textOf(rec, field) : FieldText();
+}
+
+FieldText DataSet::TextViewAt(int row, int field) const
+{
+    if (!m_active || row < 0 || row >= int(m_view.size()) || field < 0 || field >= FieldCount())
+        return FieldText();
+    const Rec *rec = (m_state == DataSetState::Edit && row == m_pos) ? m_edit.get() : m_view[size_t(row)];
+    return textOf(rec, *m_fieldList[size_t(field)]);
 }
 
 void DataSet::setSlot(Rec *rec, int slot, QVariant value)
@@ -516,6 +577,7 @@ void DataSet::fillRows(ResultSet &result)
         // others are converted now, so that a bad value fails the open as ever.
         m_cells = result.rows;
         m_cellFrom = from;
+        m_slotTypes = types;
         for (qsizetype r = 0; r < count; ++r) {
             auto rec = std::make_unique<Rec>();
             rec->id = m_nextId++;
@@ -527,7 +589,8 @@ void DataSet::fillRows(ResultSet &result)
                 const int c = from[size_t(s)];
                 if (c < 0 || c >= width)
                     continue;
-                if (storedIn(m_cells.kind(r, c), types[size_t(s)])) {
+                // A String field's text is laid out at its first read: it cannot fail.
+                if (types[size_t(s)] == FieldType::String || storedIn(m_cells.kind(r, c), types[size_t(s)])) {
                     rec->setInCells(s);
                     continue;
                 }
@@ -617,6 +680,7 @@ void DataSet::closeInternal(bool notifyViews)
         m_rows.clear();
         m_cells.clear();
         m_cellFrom.clear();
+        m_slotTypes.clear();
     }
     m_order.clear();
     m_orderValid = false;

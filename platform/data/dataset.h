@@ -3,6 +3,7 @@
 #include "platform/data/dataseterror.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddef.h"
+#include "platform/data/fieldtext.h"
 #include "platform/data/fieldnameindex.h"
 #include "platform/data/resultset.h"
 
@@ -178,6 +179,9 @@ public:
     // Direct reads for views, by 0-based row of the view; no cursor move.
     QVariant ValueAt(int row, int field) const;
     QString TextAt(int row, int field) const;
+    // The field's text as TextAt gives it (null kept apart), without a QString
+    // where the value still lies in the fetched cells; see FieldText.
+    FieldText TextViewAt(int row, int field) const;
     Bookmark BookmarkAt(int row) const;
     int CurrentRow() const { return m_pos; }            // -1 on an empty view
 
@@ -215,6 +219,8 @@ private:
     const QVariant &slotValue(const Rec *rec, int slot) const;
     void setSlot(Rec *rec, int slot, QVariant value);
     QVariant readField(const Field &field) const;
+    FieldText fieldText(const Field &field) const;
+    FieldText textOf(const Rec *rec, const Field &field) const;
     // The stored value a field reads in the current record, without a copy;
     // nullptr for a lookup field, whose value is worked out at each read.
     const QVariant *storedField(const Field &field) const;
@@ -271,6 +277,7 @@ private:
     std::vector<std::unique_ptr<Rec>> m_rows;       // arrival order
     Rows m_cells;                                   // the fetched result whose cells records still read
     std::vector<int> m_cellFrom;                    // per slot, its column in m_cells (-1 none)
+    std::vector<FieldType> m_slotTypes;             // per slot, its field's type (with m_cells)
     std::vector<Rec *> m_order;                     // all records in index order
     bool m_orderValid = false;
     std::vector<Rec *> m_view;                      // filter and master applied

@@ -17,6 +17,11 @@ QVariant Field::Value() const
     return m_dataSet->readField(*this);
 }
 
+FieldText Field::Text() const
+{
+    return m_dataSet->fieldText(*this);
+}
+
 // The reads below take the stored value in place (a lookup field's is worked
 // out), so that reading a field copies no QVariant.
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/fielddef.h"
+#include "platform/data/fieldtext.h"
 
 #include <QDateTime>
 #include <QString>
@@ -39,6 +40,9 @@ public:
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
     QString DisplayText() const { return AsString(); }
+    // AsString with null kept apart, without a QString while the value still
+    // lies in the fetched cells (for loops over every record); see FieldText.
+    FieldText Text() const;
 
     // Writes convert to the field's type (EConvertError when they cannot); an
     // empty text clears a field of any type but String.

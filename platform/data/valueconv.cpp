@@ -93,10 +93,14 @@ int narrow(qint64 v)
     return int(v);
 }
 
-QString floatText(double d)
+} // namespace
+
+int floatTextAscii(double d, char *out)
 {
-    if (d == 0)
-        return QStringLiteral("0");
+    if (d == 0) {
+        out[0] = '0';
+        return 1;
+    }
     // The text of QString::number(d, 'g', 15), printf's "%.15g", laid out here
     // from the shortest exact digits of d that std::to_chars gives, without
     // Qt's slow arbitrary-precision path. Only for a normal d whose shortest
@@ -126,7 +130,6 @@ QString floatText(double d)
             int exponent = 0;
             const bool parsed = e < s.ptr && std::from_chars(e + (e[1] == '+' ? 2 : 1), s.ptr, exponent).ec == std::errc();
             if (parsed && n >= 1 && n <= 15) {
-                char out[40];
                 int k = 0;
                 if (negative)
                     out[k++] = '-';
@@ -160,7 +163,7 @@ QString floatText(double d)
                     for (int i = 0; i < n; ++i)
                         out[k++] = digits[i];
                 }
-                return QString::fromLatin1(out, k);
+                return k;
             }
         }
     }
@@ -170,15 +173,25 @@ QString floatText(double d)
         int digits = 0;
         for (const char *p = shortest; s.ec == std::errc() && p < s.ptr && *p != 'e'; ++p)
             digits += (*p >= '0' && *p <= '9');
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof(buf), d, std::chars_format::general, 15);
+        const auto r = std::to_chars(out, out + kFloatTextMax, d, std::chars_format::general, 15);
         if (s.ec == std::errc() && digits <= 15 && r.ec == std::errc())
-            return QString::fromLatin1(buf, r.ptr - buf);
+            return int(r.ptr - out);
     }
+    return -1;
+}
+
+static QString floatTextSlow(double d)
+{
     return QString::number(d, 'g', 15);
 }
 
-} // namespace
+static QString floatText(double d)
+{
+    char out[kFloatTextMax];
+    const int n = floatTextAscii(d, out);
+    return n >= 0 ? QString::fromLatin1(out, n) : floatTextSlow(d);
+}
+
 
 double dateTimeToDays(const QDateTime &dt)
 {

@@ -14,6 +14,13 @@
 namespace qdata::conv {
 
 QString toText(const QVariant &value, FieldType type);
+
+// The text that toText gives a double in a field of any type but DateTime
+// (printf's "%.15g"), as ASCII into `out` (kFloatTextMax characters at
+// most); its length, or -1 for the few values whose text only toText lays out
+// (infinities, NaN, and doubles whose shortest digits number more than 15).
+constexpr int kFloatTextMax = 40;
+int floatTextAscii(double d, char *out);
 int toInt(const QVariant &value);
 qint64 toLargeInt(const QVariant &value);
 double toFloat(const QVariant &value);

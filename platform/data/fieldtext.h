@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/data/valueconv.h"
+
+#include <QString>
+#include <QUtf8StringView>
+
+namespace qdata {
+
+// A field's text as the field reads it (Field::AsString, null apart), taken
+// without making a QString where the value still lies in the fetched cells:
+// the UTF-8 bytes of a text there, or the digits of a number there laid out as
+// the field's text would be. Otherwise it holds the text itself. The bytes stay
+// valid while the dataset keeps the same result open and this object lives.
+class FieldText
+{
+public:
+    FieldText() = default;
+    static FieldText fromUtf8(const char *utf8, qsizetype size)
+    {
+        FieldText t;
+        t.m_form = Form::Utf8;
+        t.m_data = utf8;
+        t.m_size = size;
+        return t;
+    }
+    static FieldText fromString(QString text)
+    {
+        FieldText t;
+        t.m_form = Form::String;
+        t.m_string = std::move(text);
+        return t;
+    }
+    // The digits are copied in (at most conv::kFloatTextMax characters).
+    static FieldText fromAscii(const char *ascii, int size)
+    {
+        FieldText t;
+        t.m_form = Form::Digits;
+        t.m_size = qMin(size, conv::kFloatTextMax);
+        std::copy(ascii, ascii + t.m_size, t.m_digits);
+        return t;
+    }
+
+    bool isNull() const { return m_form == Form::Null; }
+    // True when the text is in bytes (utf8()); false for a null or a text
+    // held as a QString (string()).
+    bool isUtf8() const { return m_form == Form::Utf8 || m_form == Form::Digits; }
+    QUtf8StringView utf8() const
+    {
+        return m_form == Form::Digits ? QUtf8StringView(m_digits, m_size)
+               : m_form == Form::Utf8 ? QUtf8StringView(m_data, m_size)
+                                      : QUtf8StringView();
+    }
+    const QString &string() const { return m_string; }
+    bool isEmpty() const { return isUtf8() ? m_size == 0 : m_string.isEmpty(); }
+    // The text as a QString (empty for a null).
+    QString toString() const;
+
+private:
+    enum class Form : quint8 { Null, Utf8, Digits, String };
+    Form m_form = Form::Null;
+    const char *m_data = nullptr;
+    qsizetype m_size = 0;
+    QString m_string;
+    char m_digits[conv::kFloatTextMax];
+};
+
+} // namespace qdata
