@@ -260,6 +260,9 @@ FieldText DataSet::textOf(const Rec *rec, const Field &field) const
             return FieldText();
         case CellKind::Text: {
             const QByteArrayView bytes = m_cells.text(r, c);
+            // A leading byte-order mark is not part of the text the cell reads.
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                break;
             return FieldText::fromUtf8(bytes.data(), bytes.size());
         }
         case CellKind::Real: {

@@ -9,7 +9,8 @@ namespace qdata {
 
 // A field's text as the field reads it (Field::AsString, null apart), taken
 // without making a QString where the value still lies in the fetched cells:
-// the UTF-8 bytes of a text there, or the digits of a number there laid out as
+// the UTF-8 bytes of a text there (never with a leading byte-order mark, which
+// the text drops), or the digits of a number there laid out as
 // the field's text would be. Otherwise it holds the text itself. The bytes stay
 // valid while the dataset keeps the same result open and this object lives.
 class FieldText

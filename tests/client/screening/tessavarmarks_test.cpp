@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+
+#include "platform/data/dataset.h"
 
 #include <QHash>
 
@@ -455,6 +459,166 @@ TEST(Numbers, AgreeWithQtsParserBitForBit)
         if (ours) {
             EXPECT_EQ(std::memcmp(&*ours, &*qt, sizeof(double)), 0) << t.toStdString();
         }
+    }
+}
+
+// ---------------------------------------------------------------- the dataset's texts
+
+// The screening dataset reads its values as field texts, many still as bytes
+// in the fetched cells: for every awkward value in every column the rules
+// read, the marks and the filter must be those of the same texts as QStrings.
+struct CellValue
+{
+    const char *name;
+    std::function<void(qdata::RowsBuilder &)> put;
+    QVariant text; // the text that a String field reads for it, worked out here
+};
+
+QString printfText(double d)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%.15g", d);
+    return QString::fromLatin1(buf);
+}
+
+std::vector<CellValue> awkwardValues()
+{
+    const auto text = [](const char *utf8) {
+        return [utf8](qdata::RowsBuilder &b) { b.text(QByteArrayView(utf8)); };
+    };
+    const auto real = [](double d) { return [d](qdata::RowsBuilder &b) { b.real(d); }; };
+    return {
+        {"null", [](qdata::RowsBuilder &b) { b.null(); }, QVariant()},
+        {"empty", text(""), QString()},
+        {"one", text("1"), QStringLiteral("1")},
+        {"one with a blank", text("1 "), QStringLiteral("1 ")},
+        {"zero", text("0"), QStringLiteral("0")},
+        {"minus one", text("-1"), QStringLiteral("-1")},
+        {"minus five", text("-5"), QStringLiteral("-5")},
+        {"five", text("5"), QStringLiteral("5")},
+        {"underscore", text("_"), QStringLiteral("_")},
+        {"dash", text("-"), QStringLiteral("-")},
+        {"decimal text", text("52.5"), QStringLiteral("52.5")},
+        {"blanks around", text(" \t40\n"), QStringLiteral(" \t40\n")},
+        {"no-break space around", text("\xC2\xA0" "45\xC2\xA0"), QStringLiteral("\u00A045\u00A0")},
+        {"exponent", text("1e3"), QStringLiteral("1e3")},
+        {"plus sign", text("+50"), QStringLiteral("+50")},
+        {"Persian digits", text("۵۰"), QStringLiteral("۵۰")},
+        {"long digits", text("0000000000000000000000000000000000000000040.5"),
+         QStringLiteral("0000000000000000000000000000000000000000040.5")},
+        {"not a number", text("x"), QStringLiteral("x")},
+        {"invalid UTF-8", text("\xFF"), QString::fromUtf8("\xFF")},
+        {"byte-order mark", text("\xEF\xBB\xBF" "1"), QString::fromUtf8("\xEF\xBB\xBF" "1")},
+        {"bourse", text("بورس"), QStringLiteral("بورس")},
+        {"farabourse", text("فرابورس"), QStringLiteral("فرابورس")},
+        {"paye, Arabic yeh", text("پا\u064Aه"), QStringLiteral("پا\u064Aه")},
+        {"paye, Persian yeh", text("پایه"), QStringLiteral("پایه")},
+        {"industry", text("فراورده هاي نفتي"), QStringLiteral("فراورده هاي نفتي")},
+        {"real one", real(1.0), printfText(1.0)},
+        {"real near one", real(0.99999999999999994), printfText(0.99999999999999994)},
+        {"real zero", real(0.0), QStringLiteral("0")},
+        {"real negative zero", real(-0.0), QStringLiteral("0")},
+        {"real threshold", real(40.0), printfText(40.0)},
+        {"real just under the threshold", real(39.99), printfText(39.99)},
+        {"real with 17 digits", real(0.1 + 0.2), printfText(0.1 + 0.2)},
+        {"real negative", real(-12.75), printfText(-12.75)},
+        {"real large", real(3e9), printfText(3e9)},
+        {"real with a fraction", real(4500.5), printfText(4500.5)},
+        {"real infinity", real(std::numeric_limits<double>::infinity()), QStringLiteral("inf")},
+        {"integer", [](qdata::RowsBuilder &b) { b.integer(4500); }, QStringLiteral("4500")},
+        {"integer minus one", [](qdata::RowsBuilder &b) { b.integer(-1); }, QStringLiteral("-1")},
+    };
+}
+
+void expectSameMarks(const Marks &a, const Marks &b, const std::string &where)
+{
+    EXPECT_EQ(a.ttm_tick_calc, b.ttm_tick_calc) << where;
+    EXPECT_EQ(a.ttm_plus_calc, b.ttm_plus_calc) << where;
+    EXPECT_EQ(a.canslim_tick_calc, b.canslim_tick_calc) << where;
+    EXPECT_EQ(a.canslim_plus_calc, b.canslim_plus_calc) << where;
+    EXPECT_EQ(a.tadil_tick_calc, b.tadil_tick_calc) << where;
+    EXPECT_EQ(a.type_calc, b.type_calc) << where;
+    EXPECT_EQ(a.tadil_plus_calc, b.tadil_plus_calc) << where;
+    EXPECT_EQ(a.rection_calc, b.rection_calc) << where;
+    EXPECT_EQ(a.rection_diff_calc, b.rection_diff_calc) << where;
+    EXPECT_EQ(std::memcmp(&a.rection_diff_calc2, &b.rection_diff_calc2, sizeof(double)), 0) << where;
+    EXPECT_EQ(a.tadil_diff_calc, b.tadil_diff_calc) << where;
+    EXPECT_EQ(std::memcmp(&a.tadil_diff_calc2, &b.tadil_diff_calc2, sizeof(double)), 0) << where;
+    EXPECT_EQ(a.nav_calc, b.nav_calc) << where;
+    EXPECT_EQ(a.pnav_calc, b.pnav_calc) << where;
+    EXPECT_EQ(a.nav_calc2, b.nav_calc2) << where;
+    EXPECT_EQ(a.pnav_calc2, b.pnav_calc2) << where;
+}
+
+TEST(CellTexts, GiveTheMarksAndTheFilterOfTheSameQStrings)
+{
+    using tessavar::Column;
+    // The columns the rules read, with the chosen price column.
+    QStringList names;
+    for (int c = 0; c < int(Column::Count); ++c)
+        names << (Column(c) == Column::TadilPlusChosen ? QStringLiteral("tadil_plus_30")
+                                                        : tessavar::columnName(Column(c)).toString());
+    const std::vector<CellValue> values = awkwardValues();
+    const Row base = producing();
+
+    // One row per column and value: the producing row with that one value in place.
+    qdata::RowsBuilder b;
+    std::vector<std::pair<int, size_t>> made;
+    for (int column = 0; column < names.size(); ++column) {
+        for (size_t v = 0; v < values.size(); ++v) {
+            b.beginRow();
+            for (int c = 0; c < names.size(); ++c) {
+                if (c == column) {
+                    values[v].put(b);
+                } else {
+                    const QByteArray bytes = base.values.value(names[c].toLower()).toString().toUtf8();
+                    b.text(QByteArrayView(bytes));
+                }
+            }
+            b.endRow();
+            made.emplace_back(column, v);
+        }
+    }
+    qdata::ResultSet rs;
+    for (const QString &n : std::as_const(names))
+        rs.columns.append({n, qdata::FieldType::String});
+    rs.rows = b.finish();
+    qdata::DataSet ds;
+    for (const QString &n : std::as_const(names))
+        ds.AddField(qdata::FieldDef::string(n, 60));
+    ds.OpenWith(rs);
+    ASSERT_EQ(ds.RecordCount(), int(made.size()));
+
+    std::vector<MarkSettings> markSettings(4);
+    markSettings[1].canslimQuarters = 4;
+    markSettings[1].canslimThreshold = 0;
+    markSettings[2].onePrd = false;
+    markSettings[2].tadilThreshold = 52;
+    markSettings[3].watchListShowing = true;
+    std::vector<FilterSettings> filters(5);
+    filters[1].paye = true;
+    filters[1].requireTadil = false;
+    filters[2].industry = QStringLiteral("فراورده هاي نفتي");
+    filters[3].keepUnjudgeable = true;
+    filters[3].leaveOutType5 = true;
+    filters[4].industry = QString::fromUtf8("\xFF");
+    filters[4].keepUnjudgeable = true;
+
+    for (int row = 0; row < ds.RecordCount(); ++row) {
+        const auto [column, v] = made[size_t(row)];
+        const std::string where = names[column].toStdString() + " = " + values[v].name;
+        const tessavar::TextReader cells = [&](Column c) { return ds.TextViewAt(row, int(c)); };
+        QHash<int, QVariant> texts;
+        for (int c = 0; c < names.size(); ++c)
+            texts.insert(c, c == column ? values[v].text : base.values.value(names[c].toLower()));
+        const tessavar::ColumnReader strings = [&](Column c) { return texts.value(int(c)); };
+        for (const MarkSettings &s : markSettings)
+            expectSameMarks(tessavar::computeMarks(cells, s), tessavar::computeMarks(strings, s), where);
+        for (const FilterSettings &f : filters)
+            EXPECT_EQ(tessavar::acceptsRow(cells, f), tessavar::acceptsRow(strings, f)) << where;
+        for (bool require : {false, true})
+            EXPECT_EQ(tessavar::acceptsRowForComparison(cells, require),
+                      tessavar::acceptsRowForComparison(strings, require)) << where;
     }
 }
 
