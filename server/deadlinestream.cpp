@@ -1,5 +1,7 @@
 #include "server/deadlinestream.h"
 
+#include "platform/fiber/scheduler.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +26,22 @@ DeadlineStream::DeadlineStream(int fd, int stopFd, std::string peer, int peerPor
 
 DeadlineStream::Wait DeadlineStream::waitFor(short events, int timeoutMs, bool watchStop) const
 {
+    if (qfiber::inFiber()) {
+        // A fiber waits in its scheduler's epoll set, for its connection only:
+        // the server ends these waits when it stops by shutting the reading
+        // side of the connections it serves.
+        const int r = qfiber::waitFd(m_fd, events, timeoutMs);
+        if (r == 0)
+            return Wait::TimedOut;
+        if (r < 0)
+            return Wait::Failed;
+        if (r & events)
+            return Wait::Ready;
+        // A hang-up is read as the end of the stream.
+        if ((r & POLLHUP) && events == POLLIN)
+            return Wait::Ready;
+        return Wait::Failed;
+    }
     pollfd fds[2] = {{m_fd, events, 0}, {m_stopFd, POLLIN, 0}};
     const nfds_t count = watchStop && m_stopFd >= 0 ? 2 : 1;
     for (;;) {
@@ -50,11 +68,32 @@ bool DeadlineStream::waitForRequest(int timeoutMs)
     m_deadline = Clock::time_point::max();
     if (m_begin < m_end)
         return true;
+    if (timeoutMs <= 0)
+        return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
+    if (qfiber::inFiber()) {
+        // The wait first: the next request rarely follows a reply at once.
+        const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        ssize_t n = -1;
+        for (int waitMs = timeoutMs;;) {
+            if (waitFor(POLLIN, waitMs, false) != Wait::Ready)
+                return false;
+            n = receive();
+            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                break;
+            waitMs = int(std::max<long long>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
+            if (waitMs == 0)
+                return false;
+        }
+        if (n <= 0)
+            return false;
+        m_begin = 0;
+        m_end = size_t(n);
+        return true;
+    }
     // One blocking receive with the time-out on the socket, instead of a poll
     // and a receive: the connection's socket blocks, and every other receive
     // and send on it passes MSG_DONTWAIT.
-    if (timeoutMs <= 0)
-        return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
     if (timeoutMs != m_idleTimeoutMs) {
         timeval tv{};
         tv.tv_sec = timeoutMs / 1000;

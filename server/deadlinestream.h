@@ -14,7 +14,9 @@
 // wait, and a total deadline for the request being read, so
 // that a client sending its headers or body a byte at a time is dropped once the
 // deadline passes. A second descriptor (readable when the server stops) ends
-// every wait for more of a request.
+// every wait for more of a request. In a fiber (platform/fiber) every wait
+// yields to the thread's other fibers instead of blocking it; there the
+// server ends the waits by shutting the reading side of the connection.
 class DeadlineStream final : public httplib::Stream
 {
 public:

@@ -2,6 +2,8 @@
 
 #include "server/deadlinestream.h"
 
+#include "platform/fiber/scheduler.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,8 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLingerMs = 2000;
 constexpr size_t kMaxLingering = 256;
 
-// The connection this worker thread is serving, for currentRequestCutOff().
-thread_local const DeadlineStream *t_serving = nullptr;
+// The fiber's slot for the connection it is serving, for currentRequestCutOff().
+constexpr char kServingKey = 0;
 
 std::string addressText(const sockaddr_storage &addr, int *port)
 {
@@ -111,9 +113,26 @@ bool HttpListener::bindAndListen(const std::string &host, int port, std::string 
 
 void HttpListener::start()
 {
-    m_stopping = false;
-    for (int i = 0; i < m_limits.threads; ++i)
-        m_workers.emplace_back([this] { workerLoop(); });
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_stopping = false;
+    }
+    // About one scheduler per processor, each kept on its own: measured on
+    // 64 clients of one call each, a scheduler the kernel moves between
+    // processors serves about a third fewer calls.
+    const std::vector<int> cpus = qfiber::usableCpus();
+    int count = m_limits.schedulerThreads > 0 ? m_limits.schedulerThreads : int(cpus.size());
+    count = std::clamp(count, 1, std::max(1, m_limits.threads));
+    const bool pin = count <= int(cpus.size());
+    for (int i = 0; i < count; ++i)
+        m_schedulers.push_back(std::make_unique<qfiber::Scheduler>());
+    for (int i = 0; i < count; ++i) {
+        m_workers.emplace_back([sched = m_schedulers[size_t(i)].get(), cpu = pin ? cpus[size_t(i)] : -1] {
+            if (cpu >= 0)
+                qfiber::pinThisThread(cpu);
+            sched->run();
+        });
+    }
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
@@ -126,17 +145,22 @@ void HttpListener::shutdown()
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stopping = true;
+        // Ends every wait of a fiber for more of its client: idle connections
+        // close, requests being read fail, requests being answered finish.
         for (int fd : m_serving)
             ::shutdown(fd, SHUT_RD);
     }
-    m_queueReady.notify_all();
     if (m_acceptThread.joinable())
         m_acceptThread.join();
+    // Nothing is dispatched any more: the schedulers end with their last fiber.
+    for (auto &s : m_schedulers)
+        s->stop();
     for (std::thread &t : m_workers) {
         if (t.joinable())
             t.join();
     }
     m_workers.clear();
+    m_schedulers.clear();
     for (const Accepted &a : m_queue)
         closeSocket(a.fd);
     m_queue.clear();
@@ -144,11 +168,17 @@ void HttpListener::shutdown()
         ::close(m_listenFd);
         m_listenFd = -1;
     }
+    if (m_stopFd >= 0) {
+        // Drained, so that a listener started again does not stop at once.
+        uint64_t n = 0;
+        [[maybe_unused]] const ssize_t r = ::read(m_stopFd, &n, sizeof(n));
+    }
 }
 
 bool HttpListener::currentRequestCutOff()
 {
-    return t_serving && t_serving->cutOff();
+    const auto *serving = static_cast<const DeadlineStream *>(qfiber::localSlot(&kServingKey));
+    return serving && serving->cutOff();
 }
 
 int HttpListener::openFrom(const std::string &address) const
@@ -218,11 +248,7 @@ void HttpListener::acceptLoop()
                 m_onDrop(peer, 503);
             continue;
         }
-        {
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            m_queue.push_back({fd, std::move(peer), port});
-        }
-        m_queueReady.notify_one();
+        dispatch({fd, std::move(peer), port});
     }
     for (const Lingering &l : m_lingering)
         ::close(l.fd);
@@ -262,26 +288,56 @@ void HttpListener::drainLingering(const std::vector<int> &readable)
     }
 }
 
-void HttpListener::workerLoop()
+void HttpListener::dispatch(Accepted conn)
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    if (m_stopping) {
+        lock.unlock();
+        closeSocket(conn.fd);
+        release(conn.peer);
+        return;
+    }
+    if (m_active >= m_limits.threads) {
+        m_queue.push_back(std::move(conn));
+        return;
+    }
+    qfiber::Scheduler *least = m_schedulers.front().get();
+    for (const auto &s : m_schedulers) {
+        if (s->fibers() < least->fibers())
+            least = s.get();
+    }
+    const int fd = conn.fd;
+    std::string peer = conn.peer;
+    ++m_active;
+    m_serving.push_back(fd);
+    if (!least->spawn([this, c = std::move(conn)]() mutable { serveInFiber(std::move(c)); })) {
+        --m_active;
+        m_serving.erase(std::find(m_serving.begin(), m_serving.end(), fd));
+        lock.unlock();
+        closeSocket(fd);
+        release(peer);
+    }
+}
+
+void HttpListener::serveInFiber(Accepted conn)
 {
     for (;;) {
-        Accepted conn;
-        {
-            std::unique_lock<std::mutex> lock(m_queueMutex);
-            m_queueReady.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
-                return;
-            conn = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_serving.push_back(conn.fd);
-        }
         serve(conn);
+        qfiber::releaseHeld();
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
             m_serving.erase(std::find(m_serving.begin(), m_serving.end(), conn.fd));
         }
         closeSocket(conn.fd);
         release(conn.peer);
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_stopping || m_queue.empty()) {
+            --m_active;
+            return;
+        }
+        conn = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_serving.push_back(conn.fd);
     }
 }
 
@@ -291,6 +347,9 @@ void HttpListener::serve(const Accepted &conn)
     // A request's time runs from its first byte (a client may open its connection
     // long before its first call).
     for (int left = m_limits.keepAliveMaxRequests; left > 0; --left) {
+        // What the last request borrowed (its database connection) goes back
+        // before the connection idles.
+        qfiber::releaseHeld();
         if (!stream.waitForRequest(m_limits.keepAliveTimeoutMs))
             return;
         stream.startRequest(Clock::now(), m_limits.requestDeadlineMs);
@@ -307,9 +366,10 @@ void HttpListener::serve(const Accepted &conn)
             continue;
         }
         bool closed = false;
-        t_serving = &stream;
+        void *&serving = qfiber::localSlot(&kServingKey);
+        serving = &stream;
         bool ok = process_request(stream, left == 1, closed, nullptr);
-        t_serving = nullptr;
+        serving = nullptr;
         ok = stream.flush() && ok;
         if (stream.cutOff()) {
             // Cut off before a reply: no handler saw it, so it is reported here.

@@ -7,26 +7,36 @@
 #include <QtGlobal>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+namespace qfiber {
+class Scheduler;
+}
+
 // One listening address of an httplib server, with the limits a public server
 // keeps: a listen backlog of its own, a cap on the connections one client
 // address holds, and a total deadline for each request's headers and body.
 // Requests are parsed and routed by httplib (the handlers are set on this object
-// as on any httplib::Server); accepting and the worker threads are ours.
+// as on any httplib::Server); accepting and serving are ours.
+//
+// Each connection is served in a fiber (platform/fiber) by code that reads as
+// if it blocked; about one scheduler thread per core runs the fibers, so that a
+// thread waiting for one client or for MariaDB's answer to one call serves the
+// others meanwhile, without the kernel switching threads.
 class HttpListener final : public httplib::Server
 {
 public:
     struct Limits
     {
-        int threads = 8;                  // workers; an open connection holds one
+        int threads = 8;                  // connections served at once; more wait for one to end
+        int schedulerThreads = 0;         // threads running the fibers (0: one per core, at most `threads`)
         int backlog = 1024;               // connections the kernel keeps waiting for accept()
         int maxConnectionsPerAddress = 32;
         int requestDeadlineMs = 10000;    // from a request's first byte to its last
@@ -62,10 +72,10 @@ public:
 
     // Binds and listens; false with the reason when the address cannot be used.
     bool bindAndListen(const std::string &host, int port, std::string *error);
-    // Starts accepting and the workers.
+    // Starts accepting and the scheduler threads.
     void start();
-    // Stops accepting, ends idle connections, lets running requests finish and
-    // joins every thread.
+    // Stops accepting, ends idle connections, lets running requests finish,
+    // closes every connection and joins every thread.
     void shutdown();
 
     // True inside an error handler when the request being answered was cut off
@@ -89,7 +99,11 @@ private:
     };
 
     void acceptLoop();
-    void workerLoop();
+    // Serves `conn` in a fiber of the least busy scheduler, or queues it when
+    // `threads` connections are being served.
+    void dispatch(Accepted conn);
+    // A fiber's loop: serves its connection, then the next queued one.
+    void serveInFiber(Accepted conn);
     void serve(const Accepted &conn);
     void refuse(int fd);
     void drainLingering(const std::vector<int> &readable);
@@ -105,11 +119,12 @@ private:
     int m_listenFd = -1;
     int m_stopFd = -1;
     std::thread m_acceptThread;
-    std::vector<std::thread> m_workers;
+    std::vector<std::unique_ptr<qfiber::Scheduler>> m_schedulers;
+    std::vector<std::thread> m_workers; // one per scheduler
 
     std::mutex m_queueMutex;
-    std::condition_variable m_queueReady;
     std::deque<Accepted> m_queue;
+    int m_active = 0; // connections being served (fibers)
     bool m_stopping = false;
     // Connections being served; stopping shuts their reading side, which ends
     // a wait for the next request without a second descriptor in every wait.

@@ -12,8 +12,8 @@ struct ServerSettings
     // [server]
     QStringList listen = {QStringLiteral("127.0.0.1")}; // addresses, comma-separated
     int port = 211;
-    int threads = 128;                // worker threads per listen address; a persistent
-                                      // connection holds one while it is open
+    int threads = 128;                // connections served at once per listen address; a
+                                      // persistent connection holds one while it is open
     int maxRequestBytes = 1 << 20;    // larger bodies are refused
     int readTimeoutMs = 30000;
     int writeTimeoutMs = 30000;

@@ -3,7 +3,10 @@
 #include "namedsql.h"
 #include "statement.h"
 
+#include "platform/fiber/scheduler.h"
+
 #include <mysql.h>
+#include <poll.h>
 
 #include <QHash>
 
@@ -22,6 +25,14 @@ void initLibrary()
         return true;
     }();
     Q_UNUSED(done);
+}
+
+// Connector/C's wait for its socket (a time-out of 0 or less: none): as its
+// own poll() outside fibers, a yield to the thread's other fibers in one.
+int waitForSocket(my_socket fd, my_bool isRead, int timeoutMs)
+{
+    const int r = qfiber::waitFd(fd, isRead ? POLLIN : POLLOUT, timeoutMs > 0 ? timeoutMs : -1);
+    return r > 0 ? 1 : r;
 }
 
 // Collects a result into cells (see qdata::Rows): texts stay UTF-8 bytes.
@@ -213,6 +224,9 @@ bool Connection::Impl::connect(Error *out)
         return fail(out, e);
     }
     mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Connector/C reads and writes without blocking and waits for its socket
+    // through this hook: in a fiber the wait lets the thread's other fibers run.
+    mysql_optionsv(mysql, MARIADB_OPT_IO_WAIT, &waitForSocket);
     unsigned int t = unsigned(params.connectTimeoutSec);
     if (t > 0)
         mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &t);

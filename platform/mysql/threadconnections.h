@@ -6,11 +6,16 @@
 
 #include <atomic>
 
-// One connection per calling thread, all with the same parameters: a thread's
+// Connections with the same parameters, one per calling thread: a thread's
 // first call opens its connection, later calls get the same one, with the
 // statements it keeps prepared (see Connection). Meant for a server whose
-// worker threads each run one request at a time: no lock, no hand-over. A
-// thread's connection closes when the thread ends.
+// threads each run one request at a time: no lock, no hand-over. A thread's
+// connections close when the thread ends.
+//
+// A fiber (platform/fiber) is served as a thread of its own for the length of
+// its current task: its first call takes an idle connection of its thread (or
+// opens one), and qfiber::releaseHeld() or the fiber's end gives it back, so
+// that fibers waiting for MariaDB on one thread each hold their own.
 namespace qmysql {
 
 class Connection;
@@ -22,9 +27,10 @@ public:
     ~ThreadConnections();
     Q_DISABLE_COPY_MOVE(ThreadConnections)
 
-    // The calling thread's connection, opened when it is not; null with the
-    // error when it cannot be opened. Valid until the thread ends or this object
-    // goes, whichever comes first; use it only from the calling thread.
+    // The calling thread's (or fiber's) connection, opened when it is not; null
+    // with the error when it cannot be opened. Valid until the thread ends or
+    // this object goes, whichever comes first (in a fiber: until its task is
+    // done); use it only from the calling thread or fiber.
     Connection *current(Error *error = nullptr);
 
     // Connections opened so far, over all threads (tests and logs).

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -219,4 +220,53 @@ TEST_F(ServerLimits, TheBacklogHoldsABurstOfConnections)
         ::close(fd);
     EXPECT_EQ(connected, kBurst);
     EXPECT_EQ(echoFrom("127.0.0.20").status, 200) << "serving goes on";
+}
+
+TEST_F(ServerLimits, AtMostItsThreadsSettingOfConnectionsAreServedAtOnce)
+{
+    // `threads` connections that send nothing hold every place; the next one
+    // is answered only once one of them closes.
+    std::vector<int> idle;
+    for (int i = 0; i < kThreads; ++i) {
+        const int fd = connectFrom(i % 2 ? "127.0.0.31" : "127.0.0.30", g_server->port());
+        ASSERT_GE(fd, 0);
+        // Not inherited by curl, so that closing it here ends the connection.
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        idle.push_back(fd);
+    }
+    // Each idle connection is taken up by the server before the call is sent
+    // (a connection waiting to be served would be answered first otherwise).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::atomic<int> status{-1};
+    std::atomic<double> curlSeconds{-1};
+    std::thread caller([&] {
+        const CurlReply r = echoFrom("127.0.0.32", 20);
+        curlSeconds = r.seconds;
+        status = r.status;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const int whileFull = status.load();
+    ::close(idle.back());
+    idle.pop_back();
+    caller.join();
+    for (int fd : idle)
+        ::close(fd);
+    EXPECT_EQ(whileFull, -1) << "answered while every place was taken";
+    EXPECT_EQ(status.load(), 200);
+    EXPECT_LT(curlSeconds.load(), 3.0) << "not served when a place came free";
+}
+
+TEST_F(ServerLimits, TheLongestRequestLineIsAnsweredAndServingGoesOn)
+{
+    // A method name filling the request line (an extra header sends it through
+    // httplib's routing, whose regular expression recurses per character).
+    const QString name(8100, QLatin1Char('A'));
+    const CurlReply reply = curl({QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"), QStringLiteral("X-Extra: 1"),
+                                  QStringLiteral("--data-binary"), QLatin1String(kEcho),
+                                  QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods1/%2").arg(g_server->port()).arg(name)},
+                                 QByteArray(), 10);
+    EXPECT_GE(reply.status, 400);
+    EXPECT_LT(reply.status, 500);
+    ASSERT_TRUE(g_server->isRunning()) << g_server->log().toStdString();
+    EXPECT_EQ(echoFrom("127.0.0.40").status, 200);
 }

@@ -1,0 +1,529 @@
+#include "platform/fiber/scheduler.h"
+
+#include "platform/fiber/context.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <cxxabi.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace qfiber {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kWakeKey = ~uint64_t(0);
+// A kept stack keeps this much of its top in memory; what a deep call touched
+// below it goes back to the system.
+constexpr size_t kStackKeptBytes = 64 * 1024;
+
+// The C++ runtime's per-thread record of exceptions being handled (Itanium
+// C++ ABI): each fiber keeps its own, so that a fiber switched away from while
+// handling an exception does not mix its record with another fiber's.
+struct EhGlobals
+{
+    void *caughtExceptions = nullptr;
+    unsigned int uncaughtExceptions = 0;
+};
+
+EhGlobals *ehGlobals()
+{
+    return reinterpret_cast<EhGlobals *>(abi::__cxa_get_globals());
+}
+
+struct Hold
+{
+    void (*release)(void *);
+    void *arg;
+};
+
+struct Slots
+{
+    std::deque<std::pair<const void *, void *>> slots; // references stay valid as it grows
+    std::vector<Hold> held;
+
+    void *&slot(const void *key)
+    {
+        for (auto &s : slots) {
+            if (s.first == key)
+                return s.second;
+        }
+        slots.emplace_back(key, nullptr);
+        return slots.back().second;
+    }
+    void releaseHeld()
+    {
+        // A release may hold something again; take the list first.
+        while (!held.empty()) {
+            std::vector<Hold> now;
+            now.swap(held);
+            for (const Hold &h : now)
+                h.release(h.arg);
+        }
+    }
+};
+
+thread_local Slots t_threadSlots;
+
+} // namespace
+
+struct Fiber
+{
+    Scheduler::Impl *owner = nullptr;
+    Context context;
+    Stack stack;
+    std::function<void()> task;
+    Slots slots;
+    // The wait in progress.
+    int waitingFd = -1;
+    uint32_t revents = 0;
+    bool timedOut = false;
+    bool hasTimer = false;
+    std::multimap<Clock::time_point, Fiber *>::iterator timer;
+    bool done = false;
+    // Kept across switches.
+    int savedErrno = 0;
+    EhGlobals eh;
+};
+
+struct Scheduler::Impl
+{
+    Scheduler *self = nullptr;
+    Options options;
+    int epollFd = -1;
+    int wakeFd = -1;
+    Context schedulerContext;
+    Fiber *running = nullptr;
+    std::deque<Fiber *> ready;
+    std::multimap<Clock::time_point, Fiber *> timers;
+    std::vector<Fiber *> waiters; // by descriptor
+    std::vector<bool> registered; // by descriptor: added to the epoll set
+    std::vector<Stack> spareStacks;
+
+    std::mutex spawnMutex;
+    std::vector<std::function<void()>> spawned;
+    bool stopping = false; // under spawnMutex
+
+    static void fiberMain(void *arg);
+    void start(std::function<void()> task);
+    void resume(Fiber *f);
+    void suspend();
+    void wake(Fiber *f);
+    void takeSpawned();
+    bool arm(int fd, short events);
+    int wait(int fd, short events, int timeoutMs);
+};
+
+namespace {
+
+thread_local Scheduler::Impl *t_current = nullptr; // set while a fiber of it runs
+
+int plainPoll(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int n = ::poll(&p, 1, timeoutMs);
+        if (n > 0)
+            return p.revents;
+        if (n == 0) {
+            errno = ETIMEDOUT;
+            return 0;
+        }
+        if (errno != EINTR)
+            return -1;
+        if (timeoutMs > 0)
+            timeoutMs = int(std::max<long long>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
+    }
+}
+
+uint32_t toEpoll(short events)
+{
+    uint32_t e = EPOLLONESHOT;
+    if (events & POLLIN)
+        e |= EPOLLIN;
+    if (events & POLLOUT)
+        e |= EPOLLOUT;
+    return e;
+}
+
+short fromEpoll(uint32_t e)
+{
+    short r = 0;
+    if (e & EPOLLIN)
+        r |= POLLIN;
+    if (e & EPOLLOUT)
+        r |= POLLOUT;
+    if (e & EPOLLERR)
+        r |= POLLERR;
+    if (e & EPOLLHUP)
+        r |= POLLHUP;
+    return r;
+}
+
+} // namespace
+
+void Scheduler::Impl::fiberMain(void *arg)
+{
+    auto *f = static_cast<Fiber *>(arg);
+    {
+        // Exceptions that leave a task end the program, as on a thread.
+        std::function<void()> task = std::move(f->task);
+        try {
+            task();
+        } catch (...) {
+            std::terminate();
+        }
+    }
+    f->slots.releaseHeld();
+    f->done = true;
+    f->owner->suspend();
+    std::terminate(); // never resumed
+}
+
+void Scheduler::Impl::start(std::function<void()> task)
+{
+    Stack stack;
+    if (!spareStacks.empty()) {
+        stack = std::move(spareStacks.back());
+        spareStacks.pop_back();
+    } else {
+        stack = Stack(options.stackBytes);
+    }
+    if (!stack.isValid()) {
+        self->m_fibers.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
+    auto *f = new Fiber();
+    f->owner = this;
+    f->stack = std::move(stack);
+    f->task = std::move(task);
+    makeContext(&f->context, f->stack, &Impl::fiberMain, f);
+    ready.push_back(f);
+}
+
+void Scheduler::Impl::resume(Fiber *f)
+{
+    // The thread's errno and exception record belong to the fiber while it runs.
+    EhGlobals *eh = ehGlobals();
+    const EhGlobals threadEh = *eh;
+    const int threadErrno = errno;
+    *eh = f->eh;
+    errno = f->savedErrno;
+    running = f;
+    t_current = this;
+    switchContext(&schedulerContext, &f->context);
+    t_current = nullptr;
+    running = nullptr;
+    f->savedErrno = errno;
+    f->eh = *eh;
+    *eh = threadEh;
+    errno = threadErrno;
+    if (f->done) {
+        if (int(spareStacks.size()) < options.keptStacks) {
+            f->stack.release(kStackKeptBytes);
+            spareStacks.push_back(std::move(f->stack));
+        }
+        delete f;
+        self->m_fibers.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+void Scheduler::Impl::suspend()
+{
+    switchContext(&running->context, &schedulerContext);
+}
+
+void Scheduler::Impl::wake(Fiber *f)
+{
+    if (f->hasTimer) {
+        timers.erase(f->timer);
+        f->hasTimer = false;
+    }
+    if (f->waitingFd >= 0) {
+        waiters[size_t(f->waitingFd)] = nullptr;
+        f->waitingFd = -1;
+    }
+    ready.push_back(f);
+}
+
+void Scheduler::Impl::takeSpawned()
+{
+    uint64_t n = 0;
+    [[maybe_unused]] const ssize_t r = ::read(wakeFd, &n, sizeof(n));
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(spawnMutex);
+        tasks.swap(spawned);
+    }
+    for (auto &t : tasks)
+        start(std::move(t));
+}
+
+bool Scheduler::Impl::arm(int fd, short events)
+{
+    const auto i = size_t(fd);
+    if (i >= waiters.size()) {
+        waiters.resize(i + 1, nullptr);
+        registered.resize(i + 1, false);
+    }
+    epoll_event ev{};
+    ev.events = toEpoll(events);
+    ev.data.u64 = uint64_t(fd);
+    // A descriptor closed since it was added has left the set (and its number
+    // may be another socket's now): modify, else add.
+    if (registered[i] && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) == 0)
+        return true;
+    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev) == 0) {
+        registered[i] = true;
+        return true;
+    }
+    if (errno == EEXIST && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) == 0) {
+        registered[i] = true;
+        return true;
+    }
+    return false;
+}
+
+int Scheduler::Impl::wait(int fd, short events, int timeoutMs)
+{
+    Fiber *f = running;
+    if (fd >= 0) {
+        if (timeoutMs == 0)
+            return plainPoll(fd, events, 0);
+        if (size_t(fd) < waiters.size() && waiters[size_t(fd)] != nullptr) {
+            errno = EBUSY; // one fiber per descriptor at a time
+            return -1;
+        }
+        if (!arm(fd, events)) {
+            // Not a descriptor epoll takes (a regular file is always ready).
+            if (errno == EPERM)
+                return plainPoll(fd, events, 0);
+            return -1;
+        }
+        waiters[size_t(fd)] = f;
+        f->waitingFd = fd;
+    }
+    f->revents = 0;
+    f->timedOut = false;
+    if (timeoutMs >= 0) {
+        f->timer = timers.emplace(Clock::now() + std::chrono::milliseconds(timeoutMs), f);
+        f->hasTimer = true;
+    }
+    suspend();
+    if (f->timedOut) {
+        errno = ETIMEDOUT;
+        return 0;
+    }
+    return fromEpoll(f->revents);
+}
+
+Scheduler::Scheduler() : Scheduler(Options()) {}
+
+Scheduler::Scheduler(const Options &options) : d(std::make_unique<Impl>())
+{
+    d->self = this;
+    d->options = options;
+    d->epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kWakeKey;
+    ::epoll_ctl(d->epollFd, EPOLL_CTL_ADD, d->wakeFd, &ev);
+}
+
+Scheduler::~Scheduler()
+{
+    // Tasks never started are dropped; fibers still alive (run() not called
+    // to the end) keep their stacks mapped rather than free memory in use.
+    if (d->wakeFd >= 0)
+        ::close(d->wakeFd);
+    if (d->epollFd >= 0)
+        ::close(d->epollFd);
+}
+
+bool Scheduler::spawn(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->spawnMutex);
+        if (d->stopping)
+            return false;
+        d->spawned.push_back(std::move(task));
+        m_fibers.fetch_add(1, std::memory_order_relaxed);
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(d->wakeFd, &one, sizeof(one));
+    return true;
+}
+
+void Scheduler::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->spawnMutex);
+        d->stopping = true;
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(d->wakeFd, &one, sizeof(one));
+}
+
+Scheduler *Scheduler::current()
+{
+    return t_current ? t_current->self : nullptr;
+}
+
+void Scheduler::run()
+{
+    Impl &s = *d;
+    constexpr int kEvents = 256;
+    epoll_event events[kEvents];
+    for (;;) {
+        // Fibers made ready while these run wait for the next round, after
+        // the descriptors were looked at again.
+        for (size_t n = s.ready.size(); n > 0 && !s.ready.empty(); --n) {
+            Fiber *f = s.ready.front();
+            s.ready.pop_front();
+            s.resume(f);
+        }
+        if (!s.ready.empty()) {
+            const int got = ::epoll_wait(s.epollFd, events, kEvents, 0);
+            for (int i = 0; i < got; ++i) {
+                const uint64_t key = events[i].data.u64;
+                if (key == kWakeKey) {
+                    s.takeSpawned();
+                } else if (key < s.waiters.size() && s.waiters[key]) {
+                    Fiber *f = s.waiters[key];
+                    f->revents = events[i].events;
+                    s.wake(f);
+                }
+            }
+            continue;
+        }
+        bool stopping;
+        {
+            std::lock_guard<std::mutex> lock(s.spawnMutex);
+            stopping = s.stopping && s.spawned.empty();
+        }
+        if (stopping && m_fibers.load(std::memory_order_relaxed) == 0)
+            break;
+        int timeoutMs = -1;
+        if (!s.timers.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(s.timers.begin()->first - Clock::now());
+            timeoutMs = int(std::clamp<long long>(left.count(), 0, 24 * 3600 * 1000));
+        }
+        const int got = ::epoll_wait(s.epollFd, events, kEvents, timeoutMs);
+        for (int i = 0; i < got; ++i) {
+            const uint64_t key = events[i].data.u64;
+            if (key == kWakeKey) {
+                s.takeSpawned();
+            } else if (key < s.waiters.size() && s.waiters[key]) {
+                Fiber *f = s.waiters[key];
+                f->revents = events[i].events;
+                s.wake(f);
+            }
+        }
+        if (!s.timers.empty()) {
+            const auto now = Clock::now();
+            while (!s.timers.empty() && s.timers.begin()->first <= now) {
+                Fiber *f = s.timers.begin()->second;
+                f->timedOut = true;
+                s.wake(f);
+            }
+        }
+    }
+    // Stacks kept for new fibers go with the loop.
+    s.spareStacks.clear();
+}
+
+std::vector<int> usableCpus()
+{
+    std::vector<int> cpus;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &set))
+                cpus.push_back(c);
+        }
+    }
+    if (cpus.empty()) {
+        for (int c = 0; c < int(std::max(1u, std::thread::hardware_concurrency())); ++c)
+            cpus.push_back(c);
+    }
+    return cpus;
+}
+
+bool pinThisThread(int cpu)
+{
+    if (cpu < 0 || cpu >= CPU_SETSIZE)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return ::pthread_setaffinity_np(::pthread_self(), sizeof(set), &set) == 0;
+}
+
+int waitFd(int fd, short events, int timeoutMs)
+{
+    if (!t_current)
+        return plainPoll(fd, events, timeoutMs < 0 ? -1 : timeoutMs);
+    return t_current->wait(fd, events, timeoutMs < 0 ? -1 : timeoutMs);
+}
+
+void sleepFor(std::chrono::milliseconds ms)
+{
+    if (!t_current) {
+        std::this_thread::sleep_for(ms);
+        return;
+    }
+    t_current->wait(-1, 0, int(std::max<long long>(ms.count(), 0)));
+}
+
+void yield()
+{
+    if (!t_current)
+        return;
+    Scheduler::Impl *s = t_current;
+    s->ready.push_back(s->running);
+    s->suspend();
+}
+
+bool inFiber()
+{
+    return t_current != nullptr;
+}
+
+void *&localSlot(const void *key)
+{
+    return t_current ? t_current->running->slots.slot(key) : t_threadSlots.slot(key);
+}
+
+void holdUntilRelease(void (*release)(void *), void *arg)
+{
+    Slots &s = t_current ? t_current->running->slots : t_threadSlots;
+    s.held.push_back({release, arg});
+}
+
+void releaseHeld()
+{
+    Slots &s = t_current ? t_current->running->slots : t_threadSlots;
+    s.releaseHeld();
+}
+
+} // namespace qfiber
