@@ -2,6 +2,19 @@
 
 #include "platform/remote/wire.h"
 
+using qremote::DatasetJsonWriter;
+
+namespace {
+
+// The most bytes a cell of `textBytes` bytes takes in a row written in place:
+// a text's escapes or a number written from its value.
+constexpr size_t cellBytes(size_t textBytes)
+{
+    return 6 * textBytes + DatasetJsonWriter::kNumberBytes + 3;
+}
+
+} // namespace
+
 bool DatasetStreamer::columns(const QList<qdata::ColumnInfo> &columns)
 {
     m_writer.begin(columns);
@@ -14,60 +27,57 @@ bool DatasetStreamer::columns(const QList<qdata::ColumnInfo> &columns)
 void DatasetStreamer::expect(qint64 rows, qint64 textBytes)
 {
     // One buffer for the whole reply: texts, their quotes and commas, a few
-    // escapes; growing it would copy it and touch fresh pages again.
+    // escapes, and the room the last row asks for beyond what it writes;
+    // growing it would copy it and touch fresh pages again.
     const qint64 cells = rows * qint64(m_columns);
-    const qint64 bytes = textBytes + textBytes / 8 + cells * 3 + rows * 3 + 64;
+    const qint64 rowBytes = rows > 0 ? textBytes / rows : 0;
+    const qint64 slack = 6 * 2 * rowBytes + qint64(m_columns) * qint64(cellBytes(0)) + 64;
+    const qint64 bytes = textBytes + textBytes / 8 + cells * 3 + rows * 3 + slack;
     if (bytes > 0 && bytes < (qint64(1) << 31))
         m_writer.reserve(size_t(bytes));
 }
 
-void DatasetStreamer::typedCell(const qmysql::Row &row, int i)
+char *DatasetStreamer::putDecimal(char *o, std::string_view literal, const qmysql::Row &row, int i)
 {
-    if (row.isNull(i)) {
-        m_writer.null();
-        return;
-    }
+    // The exact literal; its value is read only when the text is not a JSON number.
+    return DatasetJsonWriter::putNumberLiteral(o, literal, [&] { return row.number(i); });
+}
+
+char *DatasetStreamer::putTyped(char *o, const qmysql::Row &row, int i)
+{
     switch (row.column(i).type) {
     case qdata::FieldType::String: {
         const QByteArrayView v = row.utf8(i);
-        m_writer.string(std::string_view(v.data(), size_t(v.size())));
-        break;
+        return DatasetJsonWriter::putString(o, std::string_view(v.data(), size_t(v.size())));
     }
     case qdata::FieldType::Integer:
     case qdata::FieldType::LargeInt:
-        m_writer.integer(row.integer(i));
-        break;
+        return DatasetJsonWriter::putInteger(o, row.integer(i));
     case qdata::FieldType::Boolean:
-        m_writer.boolean(row.integer(i) != 0);
-        break;
+        return DatasetJsonWriter::putBoolean(o, row.integer(i) != 0);
     case qdata::FieldType::Float:
         if (row.isDecimal(i)) {
-            // The exact literal; its value is read only when the text is not a JSON number.
             const QByteArrayView v = row.utf8(i);
-            const std::string_view literal(v.data(), size_t(v.size()));
-            if (qremote::wire::isJsonNumber(literal))
-                m_writer.rawNumber(literal);
-            else
-                m_writer.number(row.number(i));
-        } else {
-            m_writer.number(row.number(i));
+            return putDecimal(o, std::string_view(v.data(), size_t(v.size())), row, i);
         }
-        break;
+        return DatasetJsonWriter::putNumber(o, row.number(i));
     case qdata::FieldType::DateTime:
-        m_writer.number(row.number(i));
-        break;
+        return DatasetJsonWriter::putNumber(o, row.number(i));
     }
+    return DatasetJsonWriter::putNull(o);
 }
 
 void DatasetStreamer::setForms(const qmysql::Row &row)
 {
     const int n = row.columnCount();
     m_forms.assign(size_t(n), Form::Typed);
+    m_sized.assign(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         Form &form = m_forms[size_t(i)];
         switch (row.column(i).type) {
         case qdata::FieldType::String:
             form = Form::Text;
+            m_sized[size_t(i)] = true;
             break;
         case qdata::FieldType::Integer:
         case qdata::FieldType::LargeInt:
@@ -75,7 +85,10 @@ void DatasetStreamer::setForms(const qmysql::Row &row)
                 form = Form::Integer;
             break;
         case qdata::FieldType::Float:
-            form = row.isDecimal(i) ? Form::Decimal : Form::Typed;
+            if (row.isDecimal(i)) {
+                form = Form::Decimal;
+                m_sized[size_t(i)] = true;
+            }
             break;
         default:
             break;
@@ -83,62 +96,78 @@ void DatasetStreamer::setForms(const qmysql::Row &row)
     }
 }
 
-bool DatasetStreamer::row(const qmysql::Row &row)
+void DatasetStreamer::textRow(const qmysql::Row &row)
 {
-    const int n = row.columnCount();
-    if (m_forms.size() != size_t(n))
-        setForms(row);
-    m_writer.beginRow();
-    if (!row.isText()) {
-        for (int i = 0; i < n; ++i) {
-            if (row.isNull(i)) {
-                m_writer.null();
-                continue;
-            }
-            switch (m_forms[size_t(i)]) {
-            case Form::Text: {
-                const QByteArrayView v = row.utf8(i);
-                m_writer.string(std::string_view(v.data(), size_t(v.size())));
-                break;
-            }
-            case Form::Integer:
-                m_writer.integer(row.fetchedInteger(i));
-                break;
-            case Form::Decimal:
-            case Form::Typed:
-                typedCell(row, i);
-                break;
-            }
-        }
-        m_writer.endRow();
-        return true;
-    }
-    for (int i = 0; i < n; ++i) {
-        const QByteArrayView v = row.text(i);
+    const size_t n = m_forms.size();
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i)
+        bytes += size_t(row.text(int(i)).size());
+    char *o = m_writer.openRow(6 * bytes + n * cellBytes(0));
+    for (size_t i = 0; i < n; ++i) {
+        const QByteArrayView v = row.text(int(i));
         if (v.isNull()) {
-            m_writer.null();
+            o = DatasetJsonWriter::putNull(o);
             continue;
         }
         const std::string_view text(v.data(), size_t(v.size()));
-        switch (m_forms[size_t(i)]) {
+        switch (m_forms[i]) {
         case Form::Text:
-            m_writer.string(text);
+            o = DatasetJsonWriter::putString(o, text);
             break;
         case Form::Integer:
-            m_writer.rawNumber(text);
+            o = DatasetJsonWriter::putRaw(o, text);
             break;
         case Form::Decimal:
-            if (qremote::wire::isJsonNumber(text))
-                m_writer.rawNumber(text);
-            else
-                m_writer.number(row.number(i));
+            o = putDecimal(o, text, row, int(i));
             break;
         case Form::Typed:
-            typedCell(row, i);
+            o = putTyped(o, row, int(i));
             break;
         }
     }
-    m_writer.endRow();
+    m_writer.closeRow(o);
+}
+
+void DatasetStreamer::preparedRow(const qmysql::Row &row)
+{
+    const size_t n = m_forms.size();
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (m_sized[i] && !row.isNull(int(i)))
+            bytes += size_t(row.utf8(int(i)).size());
+    }
+    char *o = m_writer.openRow(6 * bytes + n * cellBytes(0));
+    for (size_t i = 0; i < n; ++i) {
+        if (row.isNull(int(i))) {
+            o = DatasetJsonWriter::putNull(o);
+            continue;
+        }
+        switch (m_forms[i]) {
+        case Form::Text: {
+            const QByteArrayView v = row.utf8(int(i));
+            o = DatasetJsonWriter::putString(o, std::string_view(v.data(), size_t(v.size())));
+            break;
+        }
+        case Form::Integer:
+            o = DatasetJsonWriter::putInteger(o, row.fetchedInteger(int(i)));
+            break;
+        case Form::Decimal:
+        case Form::Typed:
+            o = putTyped(o, row, int(i));
+            break;
+        }
+    }
+    m_writer.closeRow(o);
+}
+
+bool DatasetStreamer::row(const qmysql::Row &row)
+{
+    if (m_forms.size() != size_t(row.columnCount()))
+        setForms(row);
+    if (row.isText())
+        textRow(row);
+    else
+        preparedRow(row);
     return true;
 }
 

@@ -23,14 +23,20 @@ public:
     int rowCount() const { return m_writer.rowCount(); }
 
 private:
-    // How a column's text cells are written.
+    // How a column's cells are written: texts escaped, plain integers and
+    // DECIMALs as their text (or, in a prepared fetch, their value), the rest
+    // from their typed value.
     enum class Form : unsigned char { Typed, Text, Integer, Decimal };
 
     void setForms(const qmysql::Row &row);
-    void typedCell(const qmysql::Row &row, int i);
+    void textRow(const qmysql::Row &row);
+    void preparedRow(const qmysql::Row &row);
+    static char *putDecimal(char *o, std::string_view literal, const qmysql::Row &row, int i);
+    static char *putTyped(char *o, const qmysql::Row &row, int i);
 
     qremote::DatasetJsonWriter m_writer;
     int m_columns = 0;
     bool m_begun = false;
-    std::vector<Form> m_forms; // set at the first row
+    std::vector<Form> m_forms;  // set at the first row
+    std::vector<bool> m_sized;  // the column's bound depends on its text (texts, DECIMALs)
 };

@@ -1,7 +1,5 @@
 #include "platform/remote/datasetjsonwriter.h"
 
-#include <charconv>
-#include <cmath>
 
 namespace qremote {
 
@@ -44,34 +42,6 @@ void DatasetJsonWriter::beginRow()
     *o = '[';
     m_rowStart = m_end + 1;
     advance(o + 1);
-}
-
-void DatasetJsonWriter::integer(qint64 value)
-{
-    char *o = room(24);
-    o = std::to_chars(o, o + 23, value).ptr;
-    *o++ = ',';
-    advance(o);
-}
-
-void DatasetJsonWriter::number(double value)
-{
-    if (!std::isfinite(value)) {
-        null();
-        return;
-    }
-    char *o = room(33);
-    o = std::to_chars(o, o + 32, value).ptr;
-    *o++ = ',';
-    advance(o);
-}
-
-void DatasetJsonWriter::numberLiteral(std::string_view literal, double fallback)
-{
-    if (wire::isJsonNumber(literal))
-        rawNumber(literal);
-    else
-        number(fallback);
 }
 
 void DatasetJsonWriter::endRow()

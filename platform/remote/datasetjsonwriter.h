@@ -4,9 +4,12 @@
 #include "platform/remote/wire.h"
 
 #include <QList>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // Writes a dataset (see wire.h) straight into a text buffer, value by value, so
 // that the server can copy rows from the database result into its reply without
@@ -32,24 +35,113 @@ public:
     // Room for about `bytes` more bytes, made at once.
     void reserve(size_t bytes);
     void beginRow();
-    void null() { cell("null"); }
-    void string(std::string_view utf8)
-    {
-        char *o = room(wire::maxStringBytes(utf8.size()) + 1);
-        o = wire::writeString(o, utf8);
-        *o++ = ',';
-        advance(o);
-    }
-    void integer(qint64 value);
-    void number(double value);
+    void null() { advance(putNull(room(kNullBytes))); }
+    void string(std::string_view utf8) { advance(putString(room(stringBytes(utf8.size())), utf8)); }
+    void integer(qint64 value) { advance(putInteger(room(kIntegerBytes), value)); }
+    void number(double value) { advance(putNumber(room(kNumberBytes), value)); }
     // A number whose exact text is known (a DECIMAL column); written as it stands
-    // when it is a JSON number, else as `fallback`.
-    void numberLiteral(std::string_view literal, double fallback);
+    // when it is a JSON number, else as `fallback` (a value, or a function that
+    // gives it, called only then).
+    template<class Fallback>
+    void numberLiteral(std::string_view literal, Fallback &&fallback)
+    {
+        advance(putNumberLiteral(room(numberLiteralBytes(literal.size())), literal, fallback));
+    }
     // A number whose text the caller checked with wire::isJsonNumber().
-    void rawNumber(std::string_view jsonNumber) { cell(jsonNumber); }
-    void boolean(bool value) { cell(value ? std::string_view("true") : std::string_view("false")); }
+    void rawNumber(std::string_view jsonNumber) { advance(putRaw(room(jsonNumber.size() + 1), jsonNumber)); }
+    void boolean(bool value) { advance(putBoolean(room(6), value)); }
     void endRow();
     void end();
+
+    // A row whose cells the caller writes in place with the put...() functions
+    // below: openRow() begins it with room for `cellBytes` bytes of cells (the
+    // sum of their ...Bytes bounds) and gives where the first cell goes;
+    // closeRow() ends it at the end of the last cell written.
+    char *openRow(size_t cellBytes)
+    {
+        char *o = room(cellBytes + 3);
+        *o = '[';
+        m_rowStart = m_end + 1;
+        return o + 1;
+    }
+    void closeRow(char *end)
+    {
+        // The ',' after the last cell becomes the row's ']'; an empty row gets one.
+        if (size_t(end - m_out.data()) > m_rowStart)
+            end[-1] = ']';
+        else
+            *end++ = ']';
+        *end++ = ',';
+        advance(end);
+        ++m_rows;
+    }
+
+    // Each put...() writes one cell and its separator at `o`, which has room
+    // for the cell's bound, and gives the end of what it wrote.
+    static constexpr size_t kNullBytes = 5;
+    static constexpr size_t kIntegerBytes = 21;
+    static constexpr size_t kNumberBytes = 25; // also Booleans and null
+    static constexpr size_t stringBytes(size_t utf8Bytes) { return wire::maxStringBytes(utf8Bytes) + 1; }
+    static char *putNull(char *o)
+    {
+        std::memcpy(o, "null,", 5);
+        return o + 5;
+    }
+    static char *putRaw(char *o, std::string_view text)
+    {
+        std::memcpy(o, text.data(), text.size());
+        o[text.size()] = ',';
+        return o + text.size() + 1;
+    }
+    static char *putString(char *o, std::string_view utf8)
+    {
+        // One-byte texts (flags and codes) are the most common cells.
+        if (utf8.size() == 1 && wire::isPlainByte(static_cast<unsigned char>(utf8[0]))) {
+            o[0] = '"';
+            o[1] = utf8[0];
+            o[2] = '"';
+            o[3] = ',';
+            return o + 4;
+        }
+        o = wire::writeString(o, utf8);
+        *o = ',';
+        return o + 1;
+    }
+    static char *putInteger(char *o, qint64 value)
+    {
+        o = std::to_chars(o, o + 20, value).ptr;
+        *o = ',';
+        return o + 1;
+    }
+    // NaN and infinities become null.
+    static char *putNumber(char *o, double value)
+    {
+        if (!std::isfinite(value))
+            return putNull(o);
+        o = std::to_chars(o, o + 24, value).ptr;
+        *o = ',';
+        return o + 1;
+    }
+    static constexpr size_t numberLiteralBytes(size_t literalBytes)
+    {
+        return literalBytes + 1 > kNumberBytes ? literalBytes + 1 : kNumberBytes;
+    }
+    // numberLiteral() in place; fallback() is called only when the literal is
+    // not a JSON number.
+    template<class Fallback>
+    static char *putNumberLiteral(char *o, std::string_view literal, Fallback &&fallback)
+    {
+        if (wire::isJsonNumber(literal))
+            return putRaw(o, literal);
+        if constexpr (std::is_invocable_v<Fallback>)
+            return putNumber(o, double(fallback()));
+        else
+            return putNumber(o, double(fallback));
+    }
+    static char *putBoolean(char *o, bool value)
+    {
+        return putRaw(o, value ? std::string_view("true") : std::string_view("false"));
+    }
 
     int rowCount() const { return m_rows; }
 
@@ -66,14 +158,6 @@ private:
     }
     void grow(size_t n);
     void advance(const char *end) { m_end = size_t(end - m_out.data()); }
-    // One value followed by its separator.
-    void cell(std::string_view text)
-    {
-        char *o = room(text.size() + 1);
-        std::memcpy(o, text.data(), text.size());
-        o[text.size()] = ',';
-        advance(o + text.size() + 1);
-    }
 
     std::string &m_out;
     size_t m_end = 0;      // the end of what is written

@@ -1,8 +1,12 @@
 #include "platform/remote/datasetreader.h"
 
+#include "platform/remote/wire.h"
+
 #include <simdjson.h>
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -22,6 +26,69 @@ bool isSpace(char c)
 bool endsValue(char c)
 {
     return c == ',' || c == ']' || c == '}' || c == ':' || c == '[' || c == '{' || isSpace(c);
+}
+
+// The first byte from p on that ends a run of a string's plain bytes ('"',
+// '\\' or a control character), or e. Looks at a word at a time; the
+// lowest byte a mask flags is always a true one (a borrow only moves up).
+const char *plainRunEnd(const char *p, const char *e)
+{
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    while (e - p >= 8) {
+        const std::uint64_t w = wire::detail::load64(p);
+        const std::uint64_t quote = w ^ (ones * '"');
+        const std::uint64_t backslash = w ^ (ones * '\\');
+        const std::uint64_t flags = (((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
+                                     | ((backslash - ones) & ~backslash))
+                                    & highs;
+        if (flags != 0)
+            return p + (std::countr_zero(flags) >> 3);
+        p += 8;
+    }
+    while (p != e) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\' || c < 0x20)
+            break;
+        ++p;
+    }
+    return p;
+}
+
+// The value of a plain decimal literal ([-]digits[.digits], no exponent) when
+// its digits make an integer below 2^53 and it has at most 22 decimals: both
+// that integer and the power of ten are exact doubles, so one division gives
+// the correctly rounded value, as std::from_chars does.
+bool exactDecimal(const char *p, const char *e, double *out)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p != e && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t m = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p != e; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+        if (d < 10) {
+            if (++digits > 19)
+                return false;
+            m = m * 10 + d;
+            decimals += point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || m > (std::uint64_t(1) << 53) || decimals > 22)
+        return false;
+    const double v = double(m) / kPow10[decimals];
+    *out = negative ? -v : v;
+    return true;
 }
 
 int hexValue(char c)
@@ -72,6 +139,9 @@ public:
 private:
     void space()
     {
+        // Every structural character and value starts above ' '.
+        if (m_p == m_end || static_cast<unsigned char>(*m_p) > ' ')
+            return;
         while (m_p != m_end && isSpace(*m_p))
             ++m_p;
     }
@@ -122,12 +192,7 @@ private:
         ++m_p;
         for (;;) {
             const char *run = m_p;
-            while (m_p != m_end) {
-                const unsigned char c = static_cast<unsigned char>(*m_p);
-                if (c == '"' || c == '\\' || c < 0x20)
-                    break;
-                ++m_p;
-            }
+            m_p = plainRunEnd(m_p, m_end);
             if (m_p == m_end)
                 return false;
             out.append(run, size_t(m_p - run));
@@ -197,41 +262,11 @@ private:
     // A JSON number at m_p: its literal, and whether it has a fraction or an exponent.
     bool numberLiteral(const char **start, bool *isFloat)
     {
-        const char *p = m_p;
-        *start = p;
-        *isFloat = false;
-        if (p != m_end && *p == '-')
-            ++p;
-        const auto digit = [&] { return p != m_end && *p >= '0' && *p <= '9'; };
-        if (!digit())
+        const char *end = wire::jsonNumberEnd(m_p, m_end, isFloat);
+        if (!end || (end != m_end && !endsValue(*end)))
             return false;
-        if (*p == '0') {
-            ++p;
-        } else {
-            while (digit())
-                ++p;
-        }
-        if (p != m_end && *p == '.') {
-            *isFloat = true;
-            ++p;
-            if (!digit())
-                return false;
-            while (digit())
-                ++p;
-        }
-        if (p != m_end && (*p == 'e' || *p == 'E')) {
-            *isFloat = true;
-            ++p;
-            if (p != m_end && (*p == '+' || *p == '-'))
-                ++p;
-            if (!digit())
-                return false;
-            while (digit())
-                ++p;
-        }
-        if (p != m_end && !endsValue(*p))
-            return false;
-        m_p = p;
+        *start = m_p;
+        m_p = end;
         return true;
     }
 
@@ -297,9 +332,11 @@ private:
             return true;
         }
         double d = 0;
-        const auto r = std::from_chars(start, m_p, d);
-        if (r.ec != std::errc() || r.ptr != m_p)
-            return false; // out of range: left to the general reader
+        if (!exactDecimal(start, m_p, &d)) {
+            const auto r = std::from_chars(start, m_p, d);
+            if (r.ec != std::errc() || r.ptr != m_p)
+                return false; // out of range: left to the general reader
+        }
         if (type == FieldType::String)
             b.text(QString::number(d, 'g', 17).toLatin1());
         else
@@ -401,6 +438,11 @@ private:
             space();
             if (i >= width || m_p == m_end || !cell(b, types[i]))
                 return false;
+            // The server's own form: the next cell follows its ',' at once.
+            if (m_p != m_end && *m_p == ',' && i + 1 < width) {
+                ++m_p;
+                continue;
+            }
             const Next next = separator(']');
             if (next == Next::Item)
                 continue;

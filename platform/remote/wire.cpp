@@ -79,89 +79,12 @@ constexpr std::array<bool, 256> kPlain = [] {
     return t;
 }();
 
-std::uint64_t load64(const char *p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-std::uint32_t load32(const char *p)
-{
-    std::uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// True when none of the 8 bytes of w needs a look (each is in kPlain).
-bool plainWord(std::uint64_t w)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const auto hasZero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    const std::uint64_t control = (w - ones * 0x20) & ~w & highs; // a byte below 0x20
-    return ((w & highs) | control | hasZero(w ^ (ones * '"')) | hasZero(w ^ (ones * '\\'))) == 0;
-}
-
-// Copies a plain ASCII text of n bytes to o when it is one, looking at it a
-// word at a time (short texts as overlapping pieces, which hold every byte);
-// returns how many bytes from the start were copied and found plain (n when
-// all of them). Writes nothing past the n bytes at o.
-size_t copyPlain(char *o, const char *p, size_t n)
-{
-    if (n >= 8) {
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            const std::uint64_t w = load64(p + i);
-            if (!plainWord(w))
-                return i;
-            std::memcpy(o + i, &w, 8);
-        }
-        if (i < n) {
-            const std::uint64_t w = load64(p + n - 8);
-            if (!plainWord(w))
-                return i;
-            std::memcpy(o + n - 8, &w, 8);
-        }
-        return n;
-    }
-    // Padding with a plain byte stands for the bytes a short text lacks.
-    constexpr std::uint64_t pad = 0x6161616161616161ULL;
-    if (n >= 4) {
-        const std::uint32_t head = load32(p);
-        const std::uint32_t tail = load32(p + n - 4);
-        if (!plainWord(std::uint64_t(head) | (std::uint64_t(tail) << 32)))
-            return 0;
-        std::memcpy(o, &head, 4);
-        std::memcpy(o + n - 4, &tail, 4);
-        return n;
-    }
-    if (n == 0)
-        return 0;
-    const auto byte = [&](size_t k) { return std::uint64_t(static_cast<unsigned char>(p[k])); };
-    const std::uint64_t w = (pad << 24) | byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16);
-    if (!plainWord(w))
-        return 0;
-    o[0] = p[0];
-    o[n / 2] = p[n / 2];
-    o[n - 1] = p[n - 1];
-    return n;
-}
-
 } // namespace
 
-char *writeString(char *o, std::string_view s)
+char *detail::writeStringRest(char *o, std::string_view s, size_t i)
 {
     const char *p = s.data();
     const size_t n = s.size();
-    // Most texts of a dataset are short and plain ASCII: they go out as they
-    // are, copied while they are checked.
-    *o++ = '"';
-    size_t i = copyPlain(o, p, n);
-    if (i == n) {
-        o[n] = '"';
-        return o + n + 1;
-    }
     while (i < n && kPlain[static_cast<unsigned char>(p[i])])
         ++i;
     std::memcpy(o, p, i);
@@ -246,40 +169,6 @@ void appendInteger(std::string &out, qint64 value)
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, r.ptr);
-}
-
-bool isJsonNumber(std::string_view s)
-{
-    const char *p = s.data();
-    const char *const e = p + s.size();
-    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-    const auto skipDigits = [&] {
-        const char *start = p;
-        while (p < e && isDigit(*p))
-            ++p;
-        return p > start;
-    };
-    if (p < e && *p == '-')
-        ++p;
-    if (p == e || !isDigit(*p))
-        return false;
-    if (*p == '0')
-        ++p;
-    else
-        skipDigits();
-    if (p < e && *p == '.') {
-        ++p;
-        if (!skipDigits())
-            return false;
-    }
-    if (p < e && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < e && (*p == '+' || *p == '-'))
-            ++p;
-        if (!skipDigits())
-            return false;
-    }
-    return p == e;
 }
 
 QByteArray encodeCall(const QList<Value> &params)

@@ -13,8 +13,12 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 using qmysql::Statement;
 
@@ -281,6 +285,82 @@ TEST_F(ProtocolsTest, StoppedAndFailedResultsLeaveTheConnectionClean)
         st.finish();
         EXPECT_EQ(e.code, 1242) << e.text().toStdString();
         expectClean();
+    }
+}
+
+// Rows whose texts grow most when escaped (control characters take six bytes
+// each) and rows of many short cells, read into replies over both protocols,
+// twice (the second run reserves what the first one took): each reply, parsed
+// by a JSON library of its own, holds what Connector/C reads from the same
+// statement, cell by cell.
+TEST_F(ProtocolsTest, RepliesHoldWhatConnectorCReads)
+{
+    qmysql::Connection conn;
+    qmysql::Error e;
+    ASSERT_TRUE(conn.open(qit::PrivateDb::instance().root(QStringLiteral("qmproto")), &e)) << e.text().toStdString();
+    ASSERT_TRUE(conn.executeScript(
+        "DROP TABLE IF EXISTS wide; CREATE TABLE wide (id INT PRIMARY KEY, a TEXT, b VARCHAR(400), c TEXT, "
+        "d DECIMAL(20,4), e CHAR(2), f VARCHAR(3), g INT); "
+        "INSERT INTO wide SELECT seq, REPEAT(CONCAT(CHAR(1), CHAR(31)), seq * 7 % 300), "
+        "REPEAT('\"\\\\', seq % 200), REPEAT('گ', seq * 13 % 500), seq * 1.25 - 900, "
+        "IF(seq % 3 = 0, NULL, CHAR(48 + seq % 10)), SUBSTRING('a\"b', 1 + seq % 3), CAST(seq AS SIGNED) - 100 "
+        "FROM seq_1_to_600",
+        &e))
+        << e.text().toStdString();
+
+    const char *sqls[] = {"select * from wide order by id", "select * from wide where id > :n order by id"};
+    for (const char *sqlText : sqls) {
+        SCOPED_TRACE(sqlText);
+        const QString sql = QString::fromLatin1(sqlText);
+        // What Connector/C reads: each cell's bytes, or no value for a null.
+        std::string plainSql(sqlText);
+        if (const size_t at = plainSql.find(":n"); at != std::string::npos)
+            plainSql.replace(at, 2, "0");
+        ASSERT_EQ(mysql_query(mysql, plainSql.c_str()), 0) << mysql_error(mysql);
+        MYSQL_RES *res = mysql_store_result(mysql);
+        ASSERT_NE(res, nullptr);
+        const unsigned width = mysql_num_fields(res);
+        std::vector<std::vector<std::optional<std::string>>> want;
+        while (MYSQL_ROW r = mysql_fetch_row(res)) {
+            const unsigned long *lengths = mysql_fetch_lengths(res);
+            std::vector<std::optional<std::string>> cells;
+            for (unsigned i = 0; i < width; ++i)
+                cells.push_back(r[i] ? std::optional<std::string>(std::string(r[i], lengths[i])) : std::nullopt);
+            want.push_back(std::move(cells));
+        }
+        mysql_free_result(res);
+        ASSERT_EQ(want.size(), 600u);
+
+        Statement st(mysql);
+        ASSERT_TRUE(prepare(st, sql));
+        EXPECT_EQ(st.runsAsText(), !sql.contains(QLatin1String(":n")));
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const std::string body = sql.contains(QLatin1String(":n")) ? reply(st, sql, {{QStringLiteral("n"), 0}})
+                                                                       : reply(st, sql);
+            const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+            ASSERT_FALSE(j.is_discarded()) << body.substr(0, 200);
+            const nlohmann::json &rows = j["result"]["rows"];
+            ASSERT_EQ(rows.size(), want.size());
+            for (size_t r = 0; r < want.size(); ++r) {
+                ASSERT_EQ(rows[r].size(), width) << "row " << r;
+                for (unsigned c = 0; c < width; ++c) {
+                    const nlohmann::json &cell = rows[r][c];
+                    const std::optional<std::string> &w = want[r][c];
+                    if (!w) {
+                        ASSERT_TRUE(cell.is_null()) << "row " << r << " column " << c;
+                    } else if (cell.is_string()) {
+                        ASSERT_EQ(cell.get<std::string>(), *w) << "row " << r << " column " << c;
+                    } else {
+                        // Numbers: the DECIMAL as its literal, the integer as its value.
+                        ASSERT_TRUE(cell.is_number()) << "row " << r << " column " << c;
+                        const size_t at = body.find(*w);
+                        EXPECT_NE(at, std::string::npos) << *w;
+                        EXPECT_EQ(cell.get<double>(), std::stod(*w)) << "row " << r << " column " << c;
+                    }
+                }
+            }
+        }
     }
 }
 
