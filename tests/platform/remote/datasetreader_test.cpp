@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <system_error>
 
 using qdata::CellKind;
 using qdata::FieldType;
@@ -201,5 +204,72 @@ TEST(DatasetReader, ReadsWhatTheWriterWrites)
         EXPECT_EQ(got.rows.integer(i, 1), qint64(-7) * i * 1000000000000LL) << i;
         const double x = got.rows.real(i, 2);
         EXPECT_EQ(std::memcmp(&x, &numbers[i], sizeof x), 0) << i << ": " << x;
+    }
+}
+
+// A text's end is found wherever its first quote, backslash or control
+// character stands, also when the next cell follows within the same eight
+// bytes: each text reads back as the bytes written down here.
+TEST(DatasetReader, FindsEachTextsEndWhereverItStands)
+{
+    struct Special
+    {
+        std::string json; // as it stands in the reply
+        std::string text; // what it reads as
+    };
+    const Special specials[] = {
+        {"\\\"", "\""}, {"\\\\", "\\"}, {"\\n", "\n"}, {"\\u0001", "\x01"}, {"\\u001f", "\x1f"},
+        {"\xD9\x86", "\xD9\x86"}, {"~", "~"}, {"", ""},
+    };
+    const std::string fields = "[{\"name\":\"a\",\"type\":\"string\"},{\"name\":\"b\",\"type\":\"string\"},"
+                               "{\"name\":\"c\",\"type\":\"integer\"}]";
+    for (const Special &sp : specials) {
+        for (size_t length = 0; length <= 20; ++length) {
+            for (size_t at = 0; at <= length; ++at) {
+                const std::string before(at, 'a'), after(length - at, 'b');
+                const std::string rows = "[[\"" + before + sp.json + after + "\",\"x" + sp.json + "\",7],[\"" + after
+                                         + "\",\"" + before + "\",8]]";
+                qdata::ResultSet rs;
+                ASSERT_TRUE(qremote::readDatasetReply(reply(fields, rows), &rs)) << rows;
+                ASSERT_EQ(rs.rows.size(), 2) << rows;
+                EXPECT_EQ(rs.rows.text(0, 0).toByteArray().toStdString(), before + sp.text + after) << rows;
+                EXPECT_EQ(rs.rows.text(0, 1).toByteArray().toStdString(), "x" + sp.text) << rows;
+                EXPECT_EQ(rs.rows.integer(0, 2), 7) << rows;
+                EXPECT_EQ(rs.rows.text(1, 0).toByteArray().toStdString(), after) << rows;
+                EXPECT_EQ(rs.rows.text(1, 1).toByteArray().toStdString(), before) << rows;
+                EXPECT_EQ(rs.rows.integer(1, 2), 8) << rows;
+            }
+        }
+    }
+    // A quote cut off at the end of the reply is no text.
+    qdata::ResultSet rs;
+    EXPECT_FALSE(qremote::readDatasetReply("{\"result\":{\"fields\":[{\"name\":\"a\"}],\"rows\":[[\"abcdefghij", &rs));
+}
+
+// Decimal literals read as the standard library reads them, bit for bit:
+// those with few digits and decimals by one exact division, the others
+// (too many digits or decimals, exponents) by the general conversion.
+TEST(DatasetReader, ReadsDecimalsAsTheStandardLibraryDoes)
+{
+    const char *literals[] = {
+        "14.54", "-0.00", "0.0", "-0.5", "0.1", "0.30000000000000004", "123.4567890123456789", "999999999999999.9",
+        "9007199254740992.0", "9007199254740993.0", "900719925474099.35", "12345678901234567890.5",
+        "1.0000000000000000000001", "0.0000000000000000000001", "0.00000000000000000000001",
+        "-12345678901234567890.0123456789", "4.35", "1e2", "-1.5E-7", "2.5e+300", "100000000000000000000.5", "7.0000000000000000000000",
+    };
+    std::string rows = "[";
+    for (const char *literal : literals)
+        rows += std::string(rows.size() > 1 ? "," : "") + "[" + literal + "]";
+    rows += "]";
+    qdata::ResultSet rs;
+    ASSERT_TRUE(qremote::readDatasetReply(reply("[{\"name\":\"x\",\"type\":\"float\"}]", rows), &rs)) << rows;
+    ASSERT_EQ(rs.rows.size(), qsizetype(std::size(literals)));
+    for (qsizetype r = 0; r < rs.rows.size(); ++r) {
+        const char *literal = literals[r];
+        double want = 0;
+        const auto [end, ec] = std::from_chars(literal, literal + std::strlen(literal), want);
+        ASSERT_EQ(ec, std::errc()) << literal;
+        const double got = rs.rows.real(r, 0);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << literal << ": " << got << " vs " << want;
     }
 }
