@@ -190,6 +190,16 @@ private:
         if (m_p == m_end || *m_p != '"')
             return false;
         ++m_p;
+        // Most texts hold no escape: one scan finds their end, one append copies them.
+        {
+            const char *const start = m_p;
+            const char *const end = plainRunEnd(start, m_end);
+            if (end != m_end && *end == '"') {
+                out.append(start, size_t(end - start));
+                m_p = end + 1;
+                return true;
+            }
+        }
         for (;;) {
             const char *run = m_p;
             m_p = plainRunEnd(m_p, m_end);
