@@ -190,16 +190,6 @@ private:
         if (m_p == m_end || *m_p != '"')
             return false;
         ++m_p;
-        // Most texts hold no escape: one scan finds their end, one append copies them.
-        {
-            const char *const start = m_p;
-            const char *const end = plainRunEnd(start, m_end);
-            if (end != m_end && *end == '"') {
-                out.append(start, size_t(end - start));
-                m_p = end + 1;
-                return true;
-            }
-        }
         for (;;) {
             const char *run = m_p;
             m_p = plainRunEnd(m_p, m_end);
@@ -283,6 +273,40 @@ private:
     // One value of a row, typed by its column as the general reader types it:
     // texts as they came, numbers as their column's kind (a number in a text
     // column as its text).
+    // cell() for the two most common cells, a text without escapes and a
+    // small integer, in place in the row's loop; false with nothing read for
+    // any other cell.
+    bool quickCell(qdata::RowsBuilder &b, FieldType type)
+    {
+        const char *p = m_p;
+        if (*p == '"') {
+            const char *const end = plainRunEnd(p + 1, m_end);
+            if (end == m_end || *end != '"')
+                return false;
+            auto &bytes = b.textBuffer();
+            const size_t offset = bytes.size();
+            bytes.append(p + 1, size_t(end - p - 1));
+            b.textAppended(offset);
+            m_p = end + 1;
+            return true;
+        }
+        if (type != FieldType::Integer && type != FieldType::LargeInt)
+            return false;
+        // At most 18 digits cannot overflow; a leading zero only as "0".
+        const bool negative = *p == '-';
+        const char *q = p + (negative ? 1 : 0);
+        const char *const limit = q + std::min<std::ptrdiff_t>(m_end - q, 18);
+        qint64 v = 0;
+        const char *d = q;
+        while (d != limit && static_cast<unsigned char>(*d - '0') < 10)
+            v = v * 10 + (*d++ - '0');
+        if (d == q || d == m_end || (*d != ',' && *d != ']') || (*q == '0' && d - q > 1))
+            return false;
+        b.integer(negative ? -v : v);
+        m_p = d;
+        return true;
+    }
+
     bool cell(qdata::RowsBuilder &b, FieldType type)
     {
         switch (*m_p) {
@@ -446,7 +470,7 @@ private:
         }
         for (size_t i = 0;; ++i) {
             space();
-            if (i >= width || m_p == m_end || !cell(b, types[i]))
+            if (i >= width || m_p == m_end || !(quickCell(b, types[i]) || cell(b, types[i])))
                 return false;
             // The server's own form: the next cell follows its ',' at once.
             if (m_p != m_end && *m_p == ',' && i + 1 < width) {

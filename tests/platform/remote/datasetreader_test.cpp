@@ -273,3 +273,36 @@ TEST(DatasetReader, ReadsDecimalsAsTheStandardLibraryDoes)
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << literal << ": " << got << " vs " << want;
     }
 }
+
+// Integer literals of every length read as the standard library reads them,
+// those past 18 digits too; a leading zero is no number.
+TEST(DatasetReader, ReadsIntegersAsTheStandardLibraryDoes)
+{
+    const char *literals[] = {
+        "0", "-0", "7", "-7", "10", "123456789012345678", "-123456789012345678", "999999999999999999",
+        "-999999999999999999", "1234567890123456789", "-1234567890123456789", "9223372036854775807",
+        "-9223372036854775808",
+    };
+    const std::string fields = "[{\"name\":\"i\",\"type\":\"largeint\"},{\"name\":\"j\",\"type\":\"integer\"}]";
+    std::string rows = "[";
+    for (const char *literal : literals)
+        rows += std::string(rows.size() > 1 ? "," : "") + "[" + literal + "," + literal + "]";
+    rows += "]";
+    qdata::ResultSet rs;
+    ASSERT_TRUE(qremote::readDatasetReply(reply(fields, rows), &rs)) << rows;
+    ASSERT_EQ(rs.rows.size(), qsizetype(std::size(literals)));
+    for (qsizetype r = 0; r < rs.rows.size(); ++r) {
+        const char *literal = literals[r];
+        qint64 want = 0;
+        const auto [end, ec] = std::from_chars(literal, literal + std::strlen(literal), want);
+        ASSERT_EQ(ec, std::errc()) << literal;
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(rs.rows.kind(r, c), CellKind::Integer) << literal;
+            EXPECT_EQ(rs.rows.integer(r, c), want) << literal;
+        }
+    }
+    for (const char *bad : {"00", "-01", "012345678901234567"}) {
+        qdata::ResultSet none;
+        EXPECT_FALSE(qremote::readDatasetReply(reply(fields, std::string("[[1,") + bad + "]]"), &none)) << bad;
+    }
+}
