@@ -71,13 +71,11 @@ void DatasetStreamer::setForms(const qmysql::Row &row)
 {
     const int n = row.columnCount();
     m_forms.assign(size_t(n), Form::Typed);
-    m_sized.assign(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         Form &form = m_forms[size_t(i)];
         switch (row.column(i).type) {
         case qdata::FieldType::String:
             form = Form::Text;
-            m_sized[size_t(i)] = true;
             break;
         case qdata::FieldType::Integer:
         case qdata::FieldType::LargeInt:
@@ -85,10 +83,8 @@ void DatasetStreamer::setForms(const qmysql::Row &row)
                 form = Form::Integer;
             break;
         case qdata::FieldType::Float:
-            if (row.isDecimal(i)) {
+            if (row.isDecimal(i))
                 form = Form::Decimal;
-                m_sized[size_t(i)] = true;
-            }
             break;
         default:
             break;
@@ -99,10 +95,7 @@ void DatasetStreamer::setForms(const qmysql::Row &row)
 void DatasetStreamer::textRow(const qmysql::Row &row)
 {
     const size_t n = m_forms.size();
-    size_t bytes = 0;
-    for (size_t i = 0; i < n; ++i)
-        bytes += size_t(row.text(int(i)).size());
-    char *o = m_writer.openRow(6 * bytes + n * cellBytes(0));
+    char *o = m_writer.openRow(6 * size_t(row.textBytes()) + n * cellBytes(0));
     for (size_t i = 0; i < n; ++i) {
         const QByteArrayView v = row.text(int(i));
         if (v.isNull()) {
@@ -131,12 +124,7 @@ void DatasetStreamer::textRow(const qmysql::Row &row)
 void DatasetStreamer::preparedRow(const qmysql::Row &row)
 {
     const size_t n = m_forms.size();
-    size_t bytes = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (m_sized[i] && !row.isNull(int(i)))
-            bytes += size_t(row.utf8(int(i)).size());
-    }
-    char *o = m_writer.openRow(6 * bytes + n * cellBytes(0));
+    char *o = m_writer.openRow(6 * size_t(row.textBytes()) + n * cellBytes(0));
     for (size_t i = 0; i < n; ++i) {
         if (row.isNull(int(i))) {
             o = DatasetJsonWriter::putNull(o);

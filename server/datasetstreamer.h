@@ -37,6 +37,5 @@ private:
     qremote::DatasetJsonWriter m_writer;
     int m_columns = 0;
     bool m_begun = false;
-    std::vector<Form> m_forms;  // set at the first row
-    std::vector<bool> m_sized;  // the column's bound depends on its text (texts, DECIMALs)
+    std::vector<Form> m_forms; // set at the first row
 };

@@ -45,6 +45,10 @@ public:
     // non-null one in place.
     bool isPlainInteger(int i) const;
     qint64 fetchedInteger(int i) const { return m_ints[i]; }
+    // The bytes of the row's texts and DECIMAL literals, and (in a prepared
+    // fetch) 24 for each other non-null value: at least the length of every
+    // utf8() of the row together.
+    qint64 textBytes() const { return m_textBytes; }
 
 private:
     friend class Statement;
@@ -54,6 +58,7 @@ private:
     const unsigned long *m_lengths = nullptr;
     const char *m_nulls = nullptr;          // a prepared fetch's null flags and integers
     const long long *m_ints = nullptr;
+    qint64 m_textBytes = 0;
 };
 
 // Receives a streamed result: the columns once, then each row in order.

@@ -491,8 +491,11 @@ bool Statement::fetchText(RowVisitor &visitor, Error *error)
         row.m_cells = m_row;
         row.m_lengths = m_lengths;
         ++rows;
+        qint64 rowBytes = 0;
         for (unsigned i = 0; i < m_fieldCount; ++i)
-            bytes += qint64(m_lengths[i]);
+            rowBytes += qint64(m_lengths[i]);
+        row.m_textBytes = rowBytes;
+        bytes += rowBytes;
         if (!visitor.row(row))
             return true;
     }
@@ -544,7 +547,8 @@ bool Statement::fetchBinary(RowVisitor &visitor, Error *error)
         if (rc == MYSQL_DATA_TRUNCATED && !refetchTruncated(error))
             return false;
         ++rows;
-        bytes += binaryRowBytes();
+        row.m_textBytes = binaryRowBytes();
+        bytes += row.m_textBytes;
         if (!visitor.row(row))
             return true;
     }
