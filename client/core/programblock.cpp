@@ -9,6 +9,7 @@
 #include "client/core/regional.h"
 #include "client/core/splashform.h"
 #include "common/settings.h"
+#include "platform/net/curlsession.h"
 #include "platform/sys/connectivity.h"
 #include "platform/ui/application.h"
 #include "platform/ui/persianfont.h"
@@ -30,6 +31,9 @@ void runProgramBlock()
     // The start-up checks ask for the internet state after the windows are
     // made: its plugins load on a worker meanwhile.
     qsys::prepareConnectivity();
+    // So does libcurl's set-up, which the server data module's first
+    // connection would otherwise do.
+    qnet::prepareCurl();
     Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
     Set_Regional_Persian();
     qui::Application::setExceptionHandler(AppException);

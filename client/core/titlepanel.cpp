@@ -92,8 +92,24 @@ qui::HotSpot *TTitlePanel::addHotSpot(const QString &name, const QString &captio
     return spot;
 }
 
+QLabel *TTitlePanel::titleLabel() const
+{
+    if (m_titlePending)
+        const_cast<TTitlePanel *>(this)->layOutTitle();
+    return m_title;
+}
+
 void TTitlePanel::placeTitle()
 {
+    if (isVisible())
+        layOutTitle();
+    else
+        m_titlePending = true;
+}
+
+void TTitlePanel::layOutTitle()
+{
+    m_titlePending = false;
     // Centred on the panel, but never over the pictures: the chart line after
     // the hot spots on the left and the mark on the right.
     const int left = spotsEnd() + kChartLineWidth + 2 * kGap;
@@ -118,6 +134,13 @@ void TTitlePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeTitle();
+}
+
+void TTitlePanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_titlePending)
+        layOutTitle();
 }
 
 void TTitlePanel::paintEvent(QPaintEvent *)

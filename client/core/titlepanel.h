@@ -24,7 +24,9 @@ public:
     explicit TTitlePanel(QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(TTitlePanel)
 
-    QLabel *titleLabel() const { return m_title; }
+    // The title's label, placed and elided for the panel's width. A panel not
+    // on screen places it when it shows or when this is asked for.
+    QLabel *titleLabel() const;
     // The whole title; the label shows it elided when the panel is too narrow.
     QString title() const { return m_titleText; }
     void setTitle(const QString &title);
@@ -39,9 +41,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Places the title now when the panel is on screen, else when it shows:
+    // measuring it loads the title's font, which a window made at start and
+    // not shown yet does not need.
     void placeTitle();
+    void layOutTitle();
     int spotsEnd() const;
 
     struct Spot
@@ -52,6 +59,7 @@ private:
     QLabel *m_title;
     QString m_titleText;
     QList<Spot> m_spots;
+    bool m_titlePending = false;
 };
 
 // Lays out a sizeable window with a title panel: the panel on top, `content`

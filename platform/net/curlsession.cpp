@@ -1,5 +1,7 @@
 #include "platform/net/curlsession.h"
 
+#include <QThreadPool>
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -13,6 +15,21 @@ void globalInit()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+} // namespace
+
+bool prepareCurl()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    if (!info || !(info->features & CURL_VERSION_THREADSAFE))
+        return false;
+    // A thread-safe libcurl counts its set-ups under a lock: a first user on
+    // another thread waits for this one, and finds it done.
+    QThreadPool::globalInstance()->start([] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return true;
+}
+
+namespace {
 
 NetErrorKind kindOf(CURLcode code)
 {

@@ -8,6 +8,12 @@ typedef void CURL;
 
 namespace qnet {
 
+// Starts libcurl's global set-up (its TLS library's among it) on a worker of
+// Qt's global thread pool, so that the first session or connection finds it
+// done. Only where this libcurl's set-up is thread-safe; elsewhere the first
+// user sets it up as before. True when it started.
+bool prepareCurl();
+
 // One libcurl easy handle with its error buffer, freed on destruction. The
 // library is initialised once per process before the first handle.
 class CurlSession

@@ -9,11 +9,13 @@
 #include "client/core/programexit.h"
 #include "client/core/splashform.h"
 #include "client/core/standardpicture.h"
+#include "client/core/titlepanel.h"
 #include "client/screening/myquarvelfrm.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QSemaphore>
@@ -26,6 +28,64 @@
 #include <stdexcept>
 
 namespace {
+
+// ---------------------------------------------------------------- title panel
+
+// The title's label as placed: its text (elided or whole) and geometry.
+struct PlacedTitle
+{
+    QString text;
+    QRect geometry;
+    bool operator==(const PlacedTitle &) const = default;
+};
+
+PlacedTitle placed(const QLabel *label)
+{
+    return {label->text(), label->geometry()};
+}
+
+void fillPanel(TTitlePanel &panel, const QString &title, int spots)
+{
+    panel.setTitle(title);
+    for (int i = 0; i < spots; ++i)
+        panel.addHotSpot(QStringLiteral("Spot%1").arg(i), QStringLiteral("بستن"));
+}
+
+TEST(TitlePanel, APanelOffScreenPlacesItsTitleWhenAskedOrShownAsOneShownAtOnce)
+{
+    const QString shortTitle = QStringLiteral("راهنمای نرم افزار");
+    const QString longTitle = (shortTitle + QStringLiteral(" - ")).repeated(6);
+    for (const QString &title : {shortTitle, longTitle})
+        for (const int width : {700, 1400})
+            for (const int spots : {0, 2}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(title.size()).arg(width).arg(spots).toStdString());
+                // On screen from the start: placed at every change.
+                TTitlePanel atOnce;
+                atOnce.resize(width, TTitlePanel::PanelHeight);
+                atOnce.show();
+                QApplication::processEvents();
+                fillPanel(atOnce, title, spots);
+                const PlacedTitle expected = placed(atOnce.findChild<QLabel *>(QStringLiteral("TitleLabel")));
+                ASSERT_FALSE(expected.text.isEmpty());
+
+                // Made off screen: nothing measured until it is asked for ...
+                TTitlePanel asked;
+                asked.resize(width, TTitlePanel::PanelHeight);
+                fillPanel(asked, title, spots);
+                EXPECT_TRUE(asked.findChild<QLabel *>(QStringLiteral("TitleLabel"))->text().isEmpty());
+                EXPECT_EQ(placed(asked.titleLabel()), expected);
+                EXPECT_EQ(asked.title(), title);
+
+                // ... or until it shows.
+                TTitlePanel later;
+                later.resize(width, TTitlePanel::PanelHeight);
+                fillPanel(later, title, spots);
+                later.show();
+                QApplication::processEvents();
+                EXPECT_EQ(placed(later.findChild<QLabel *>(QStringLiteral("TitleLabel"))), expected);
+                EXPECT_TRUE(later.grab().toImage() == atOnce.grab().toImage());
+            }
+}
 
 // ---------------------------------------------------------------- save dialog
 

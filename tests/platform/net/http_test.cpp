@@ -1,11 +1,14 @@
+#include "platform/net/curlsession.h"
 #include "platform/net/http.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QThreadPool>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <curl/curl.h>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -148,6 +151,19 @@ protected:
     TestServer main;
     TestServer other;
 };
+
+TEST_F(HttpGetTest, TheSetUpOnAWorkerAndAFirstRequestBesideItBothHold)
+{
+    // Only a libcurl that says its set-up is thread-safe gets it on a worker.
+    const bool threadSafe = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE) != 0;
+    EXPECT_EQ(qnet::prepareCurl(), threadSafe);
+    // The first request of the process, while the worker may still set up.
+    const qnet::HttpReply reply = qnet::httpGet(main.url("127.0.0.1", "/company/view?tse_code=IRO1"), kUser, kPassword);
+    ASSERT_TRUE(reply.ok()) << reply.error.message.toStdString();
+    EXPECT_EQ(QString::fromUtf8(reply.body), QStringLiteral("{\"status\":200,\"name\":\"فولاد\",\"tse\":\"IRO1\"}"));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(qnet::httpGet(main.url("127.0.0.1", "/company/view?tse_code=IRO1"), kUser, kPassword).ok());
+}
 
 TEST_F(HttpGetTest, SendsBasicCredentialsWithTheFirstRequest)
 {
