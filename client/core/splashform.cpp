@@ -76,7 +76,11 @@ void TSplashForm::showNow()
 
 void TSplashForm::advance(const QString &text)
 {
+    // A bar on screen repaints itself at once on a new value; the one paint
+    // below takes the bar with the label instead.
+    ProgressBar1->setUpdatesEnabled(false);
     ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+    ProgressBar1->setUpdatesEnabled(true);
     Label1->setText(text);
     if (isVisible()) {
         // Only the label and the bar change: both in one paint.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QSemaphore>
 #include <QThread>
 #include <QWidget>
@@ -196,6 +197,47 @@ TEST(PictureJob, TheSplashFirstPaintEqualsThePictureDrawnInPlace)
     const QImage expected = shown(inPlace).convertToFormat(pictureArea.format());
     ASSERT_EQ(pictureArea.size(), expected.size());
     EXPECT_TRUE(pictureArea == expected);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(Splash, EachStepPaintsTheBarOnceAndShowsWhatAPaintOfThatValueShows)
+{
+    TSplashForm splash;
+    splash.showNow();
+    PaintCounter bar(splash.ProgressBar1);
+    PaintCounter label(splash.Label1);
+    for (int step = 1; step <= 6; ++step) {
+        bar.paints = label.paints = 0;
+        splash.advance(QString::number(40 + step));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.paints, 1) << step;
+        EXPECT_EQ(label.paints, 1) << step;
+        EXPECT_EQ(splash.ProgressBar1->value(), step);
+
+        // A bar and label given the same value and text and painted once
+        // (a grab paints them again, outside the count).
+        TSplashForm reference;
+        reference.ProgressBar1->setValue(step);
+        reference.Label1->setText(QString::number(40 + step));
+        const QRect parts = splash.Label1->geometry() | splash.ProgressBar1->geometry();
+        EXPECT_TRUE(splash.grab(parts).toImage() == reference.grab(parts).toImage()) << step;
+    }
+    splash.close();
 }
 
 TEST(PictureJob, ThePictureIsTakenOnceAndAFailedDrawingGivesNone)
