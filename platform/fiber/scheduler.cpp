@@ -395,37 +395,26 @@ void Scheduler::run()
     epoll_event events[kEvents];
     for (;;) {
         // Fibers made ready while these run wait for the next round, after
-        // the descriptors were looked at again.
+        // the descriptors and timers were looked at again.
         for (size_t n = s.ready.size(); n > 0 && !s.ready.empty(); --n) {
             Fiber *f = s.ready.front();
             s.ready.pop_front();
             s.resume(f);
         }
-        if (!s.ready.empty()) {
-            const int got = ::epoll_wait(s.epollFd, events, kEvents, 0);
-            for (int i = 0; i < got; ++i) {
-                const uint64_t key = events[i].data.u64;
-                if (key == kWakeKey) {
-                    s.takeSpawned();
-                } else if (key < s.waiters.size() && s.waiters[key]) {
-                    Fiber *f = s.waiters[key];
-                    f->revents = events[i].events;
-                    s.wake(f);
-                }
+        int timeoutMs = 0;
+        if (s.ready.empty()) {
+            bool stopping;
+            {
+                std::lock_guard<std::mutex> lock(s.spawnMutex);
+                stopping = s.stopping && s.spawned.empty();
             }
-            continue;
-        }
-        bool stopping;
-        {
-            std::lock_guard<std::mutex> lock(s.spawnMutex);
-            stopping = s.stopping && s.spawned.empty();
-        }
-        if (stopping && m_fibers.load(std::memory_order_relaxed) == 0)
-            break;
-        int timeoutMs = -1;
-        if (!s.timers.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(s.timers.begin()->first - Clock::now());
-            timeoutMs = int(std::clamp<long long>(left.count(), 0, 24 * 3600 * 1000));
+            if (stopping && m_fibers.load(std::memory_order_relaxed) == 0)
+                break;
+            timeoutMs = -1;
+            if (!s.timers.empty()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(s.timers.begin()->first - Clock::now());
+                timeoutMs = int(std::clamp<long long>(left.count(), 0, 24 * 3600 * 1000));
+            }
         }
         const int got = ::epoll_wait(s.epollFd, events, kEvents, timeoutMs);
         for (int i = 0; i < got; ++i) {
@@ -438,6 +427,7 @@ void Scheduler::run()
                 s.wake(f);
             }
         }
+        // Timers fire also while fibers keep the thread busy.
         if (!s.timers.empty()) {
             const auto now = Clock::now();
             while (!s.timers.empty() && s.timers.begin()->first <= now) {

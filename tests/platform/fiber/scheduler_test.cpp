@@ -184,6 +184,39 @@ TEST(FiberScheduler, ATimedOutFiberDoesNotStealALaterWake)
     EXPECT_EQ(second, 'z');
 }
 
+TEST(FiberScheduler, TimersFireWhileOtherFibersKeepTheThreadBusy)
+{
+    // One fiber never waits (it only yields); a sleeper's and a socket
+    // waiter's time-outs must still come, near their time.
+    SocketPair p;
+    std::atomic<bool> sleeperWoke{false}, waiterTimedOut{false};
+    double sleptMs = -1, waitedMs = -1;
+    RunningScheduler rs;
+    ASSERT_TRUE(rs.sched.spawn([&] {
+        const auto t = Clock::now();
+        while (!(sleeperWoke && waiterTimedOut) && msSince(t) < 5000)
+            qfiber::yield();
+    }));
+    ASSERT_TRUE(rs.sched.spawn([&] {
+        const auto t = Clock::now();
+        qfiber::sleepFor(50ms);
+        sleptMs = msSince(t);
+        sleeperWoke = true;
+    }));
+    ASSERT_TRUE(rs.sched.spawn([&] {
+        const auto t = Clock::now();
+        waiterTimedOut = readByte(p.a, 80) == -2;
+        waitedMs = msSince(t);
+    }));
+    rs.finish();
+    EXPECT_TRUE(sleeperWoke.load());
+    EXPECT_TRUE(waiterTimedOut.load());
+    EXPECT_GE(sleptMs, 49.0);
+    EXPECT_LT(sleptMs, 2000.0);
+    EXPECT_GE(waitedMs, 79.0);
+    EXPECT_LT(waitedMs, 2000.0);
+}
+
 TEST(FiberScheduler, StoppingEndsOnceTheOwnerEndsTheWaits)
 {
     // stop() does not interrupt: the fibers end when their sockets are shut,
