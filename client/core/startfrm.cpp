@@ -9,6 +9,7 @@
 #include "client/core/helpguide.h"
 #include "client/core/mainfrm.h"
 #include "client/core/msgfrm.h"
+#include "client/core/picturejob.h"
 #include "client/core/programexit.h"
 #include "client/core/splashform.h"
 #include "client/core/usercodestore.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -133,6 +135,12 @@ TstartFrm::TstartFrm(QWidget *parent)
     // Key preview: the window sees every key of its controls first.
     for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Button1)})
         w->installEventFilter(this);
+
+    // The picture is drawn on a worker while the other windows are made,
+    // over a clear background: the window is transparent when it first paints.
+    const QRect box = rect();
+    m_pictureJob = std::make_unique<PictureJob>(box.size(), qApp->devicePixelRatio(), Qt::transparent,
+                                                [box](QPainter &p) { Artwork::paintStartPicture(p, box); });
 }
 
 TstartFrm::~TstartFrm() = default;
@@ -186,10 +194,23 @@ void TstartFrm::leave(int result)
     done(result);
 }
 
+QPixmap TstartFrm::paintPictureInPlace(qreal ratio) const
+{
+    const QRect box = rect();
+    return PictureJob::paintNow(box.size(), ratio, Qt::transparent,
+                                [box](QPainter &p) { Artwork::paintStartPicture(p, box); });
+}
+
 void TstartFrm::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull() || !qFuzzyCompare(m_picture.devicePixelRatio(), ratio)) {
+        const std::unique_ptr<PictureJob> job = std::move(m_pictureJob);
+        QImage prepared = job && qFuzzyCompare(job->ratio(), ratio) ? job->take() : QImage();
+        m_picture = prepared.isNull() ? paintPictureInPlace(ratio) : QPixmap::fromImage(std::move(prepared));
+    }
     QPainter painter(this);
-    Artwork::paintStartPicture(painter, rect());
+    painter.drawPixmap(0, 0, m_picture);
 }
 
 void TstartFrm::advanceSplash(const QString &text)

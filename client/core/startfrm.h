@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class PictureJob;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -94,6 +97,11 @@ public:
     // server's own error, a lost connection); the request's message follows.
     static QString signInFailedText();
 
+    // The window's picture at `ratio`, as its first paint draws it when the
+    // one started by the constructor (on a worker, at the primary screen's
+    // pixel ratio) does not fit.
+    QPixmap paintPictureInPlace(qreal ratio) const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -110,4 +118,6 @@ private:
     QString m_signedInCode;
     bool m_leaving = false;   // the window is closing through leave()
     bool m_signingIn = false; // a sign-in request is under way
+    QPixmap m_picture;        // drawn once: the window repaints over its fields
+    std::unique_ptr<PictureJob> m_pictureJob;
 };

@@ -9,8 +9,10 @@
 #include "client/core/programexit.h"
 #include "client/core/splashform.h"
 #include "client/core/standardpicture.h"
+#include "client/core/startfrm.h"
 #include "client/core/titlepanel.h"
 #include "client/screening/myquarvelfrm.h"
+#include "platform/ui/transparency.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -238,6 +240,52 @@ TEST(Splash, EachStepPaintsTheBarOnceAndShowsWhatAPaintOfThatValueShows)
         EXPECT_TRUE(splash.grab(parts).toImage() == reference.grab(parts).toImage()) << step;
     }
     splash.close();
+}
+
+// The start window as it painted before its picture was drawn on a worker:
+// the picture painted straight onto the window at every paint.
+class StartPaintedInPlace final : public QWidget
+{
+public:
+    StartPaintedInPlace()
+    {
+        setFixedSize(636, 357);
+        qui::SetTransparent(this, true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        Artwork::paintStartPicture(painter, rect());
+    }
+};
+
+TEST(PictureJob, TheStartWindowShowsWhatItsPicturePaintedInPlaceShows)
+{
+    TstartFrm start;
+    StartPaintedInPlace reference;
+    ASSERT_EQ(start.size(), reference.size());
+    const QImage expected = reference.grab().toImage();
+    // The first paint takes the picture drawn on the worker; a later one the
+    // kept picture; a picture at another ratio is drawn in place.
+    for (int paint = 0; paint < 2; ++paint) {
+        const QImage painted = start.grab().toImage();
+        EXPECT_EQ(painted.format(), expected.format());
+        EXPECT_TRUE(painted == expected) << "paint " << paint;
+    }
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap inPlace = start.paintPictureInPlace(ratio);
+        EXPECT_EQ(inPlace.devicePixelRatio(), ratio);
+        QImage direct(start.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        direct.setDevicePixelRatio(ratio);
+        direct.fill(Qt::transparent);
+        {
+            QPainter p(&direct);
+            Artwork::paintStartPicture(p, start.rect());
+        }
+        EXPECT_TRUE(inPlace.toImage().convertToFormat(direct.format()) == direct) << ratio;
+    }
 }
 
 TEST(PictureJob, ThePictureIsTakenOnceAndAFailedDrawingGivesNone)
