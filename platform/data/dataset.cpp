@@ -195,6 +195,11 @@ void DataSet::rebuildFieldList()
         names.append(f->FieldName());
     }
     m_slotCount = slot;
+    m_calcSlots.clear();
+    for (const Field *f : m_fieldList) {
+        if (f->Kind() == FieldKind::Calculated || f->Kind() == FieldKind::InternalCalc)
+            m_calcSlots.push_back(f->m_slot);
+    }
     m_names.rebuild(names);
     static std::atomic<quint64> generations{0};
     m_fieldListGeneration = ++generations;
@@ -252,29 +257,30 @@ const QVariant &DataSet::slotValue(const Rec *rec, int slot) const
 FieldText DataSet::textOf(const Rec *rec, const Field &field) const
 {
     const int slot = field.m_slot;
-    if (slot >= 0 && rec->inCells(slot) && field.DataType() == FieldType::String) {
-        const int r = rec->cellRow;
-        const int c = m_cellFrom[size_t(slot)];
-        switch (m_cells.kind(r, c)) {
+    const Rows::Store *store = m_cells.store().get();
+    if (store && slot >= 0 && rec->inCells(slot) && field.DataType() == FieldType::String) {
+        const Rows::Store::Cell *cell = store->cell(rec->cellRow, m_cellFrom[size_t(slot)]);
+        switch (cell ? cell->kind : CellKind::Null) {
         case CellKind::Null:
             return FieldText();
         case CellKind::Text: {
-            const QByteArrayView bytes = m_cells.text(r, c);
+            const char *utf8 = store->bytes.data() + (cell->span >> 32);
+            const qsizetype size = qsizetype(cell->span & 0xffffffffu);
             // A leading byte-order mark is not part of the text the cell reads.
-            if (bytes.startsWith("\xEF\xBB\xBF"))
+            if (QByteArrayView(utf8, size).startsWith("\xEF\xBB\xBF"))
                 break;
-            return FieldText::fromUtf8(bytes.data(), bytes.size());
+            return FieldText::fromUtf8(utf8, size);
         }
         case CellKind::Real: {
             char ascii[conv::kFloatTextMax];
-            const int n = conv::floatTextAscii(m_cells.real(r, c), ascii);
+            const int n = conv::floatTextAscii(cell->real, ascii);
             if (n >= 0)
                 return FieldText::fromAscii(ascii, n);
             break;
         }
         case CellKind::Integer: {
             char ascii[24];
-            const auto end = std::to_chars(ascii, ascii + sizeof(ascii), m_cells.integer(r, c));
+            const auto end = std::to_chars(ascii, ascii + sizeof(ascii), cell->integer);
             if (end.ec == std::errc())
                 return FieldText::fromAscii(ascii, int(end.ptr - ascii));
             break;
@@ -738,10 +744,8 @@ void DataSet::calcRecord(Rec *rec, int recNo)
 {
     if (!m_onCalc)
         return;
-    for (const Field *f : m_fieldList) {
-        if (f->Kind() == FieldKind::Calculated || f->Kind() == FieldKind::InternalCalc)
-            setSlot(rec, f->m_slot, QVariant());
-    }
+    for (const int slot : m_calcSlots)
+        setSlot(rec, slot, QVariant());
     EventScope scope(this, DataSetState::CalcFields, rec, recNo);
     m_onCalc(*this);
 }

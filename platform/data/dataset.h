@@ -272,6 +272,7 @@ private:
     std::vector<Field *> m_fieldList;
     FieldNameIndex m_names;
     int m_slotCount = 0;
+    std::vector<int> m_calcSlots;                   // the slots of the calculated fields, cleared before each calculation
     quint64 m_fieldListGeneration = 0;
 
     std::vector<std::unique_ptr<Rec>> m_rows;       // arrival order

@@ -104,6 +104,11 @@ void Field::SetAsString(const QString &value)
 
 void Field::SetAsInteger(int value)
 {
+    // An integer is already the stored form of an integer field.
+    if (m_def.type == FieldType::Integer || m_def.type == FieldType::LargeInt) {
+        m_dataSet->writeField(*this, QVariant(qint64(value)));
+        return;
+    }
     SetValue(QVariant(qint64(value)));
 }
 
