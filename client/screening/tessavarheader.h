@@ -1,10 +1,18 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QSet>
 
 // The screening grid's title row: titles centred and wrapped onto two lines,
 // and the titles of the tick columns in a smaller font.
+//
+// Each drawn section is kept as a pixmap and copied while its look stays the
+// same: the key holds everything the style draws a section from (its title,
+// size, state, position, sort indicator, alignment, font, palette, direction,
+// style, the pixel ratio and what lies under it), so a reload repaints the
+// titles without laying out their wrapped text again.
 class TessavarHeaderView final : public QHeaderView
 {
     Q_OBJECT
@@ -20,9 +28,20 @@ public:
 
     QSize sizeHint() const override;
 
+    // Off: every section is drawn directly (for comparisons).
+    void setSectionCacheEnabled(bool enabled);
+    bool sectionCacheEnabled() const { return m_cacheEnabled; }
+    quint64 sectionsDrawn() const { return m_drawn; } // drawn anew, not copied
+
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
+    // The key of a section's look; empty when it cannot be kept.
+    QByteArray lookKey(const QPainter *painter, const QRect &rect, int logicalIndex, QColor *under) const;
+
     QSet<int> m_small;
+    bool m_cacheEnabled = true;
+    mutable QHash<QByteArray, QPixmap> m_sections;
+    mutable quint64 m_drawn = 0;
 };

@@ -7,6 +7,7 @@
 #include "client/screening/quarvelhistoryfrm.h"
 #include "client/screening/tessavargriddelegate.h"
 #include "client/screening/tessavargridview.h"
+#include "client/screening/tessavarheader.h"
 #include "client/screening/tessavarmarks.h"
 #include "client/screening/tessavarpanel.h"
 #include "common/pdate.h"
@@ -804,6 +805,74 @@ TEST_F(ScreeningWindow, KeptCellsFollowValuesFontWidthsAndTheCurrentRow)
     ds().SetRecNo(3);
     QCoreApplication::processEvents();
     sameAsAfresh("current row moved");
+    frm->hide();
+}
+
+// The title row keeps each drawn section and copies it while its look stays
+// the same; after a reload, a zoom step, a column resize, a sort by a column
+// and a change of the data path's titles it must show what it shows when every
+// section is drawn afresh.
+TEST_F(ScreeningWindow, KeptTitlesFollowFontWidthsAndSort)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    auto *header = qobject_cast<TessavarHeaderView *>(frm->DBGrid1->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->sectionCacheEnabled());
+    auto grabWith = [&](bool cache) {
+        header->setSectionCacheEnabled(cache);
+        QImage image = header->viewport()->grab().toImage();
+        header->setSectionCacheEnabled(true);
+        return image;
+    };
+    auto sameAsAfresh = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QImage kept = grabWith(true);
+        EXPECT_EQ(kept, grabWith(false));
+        return kept;
+    };
+
+    const QImage first = sameAsAfresh("first drawing");
+    // A second drawing copies every section.
+    const quint64 drawn = header->sectionsDrawn();
+    EXPECT_EQ(grabWith(true), first);
+    EXPECT_EQ(header->sectionsDrawn(), drawn);
+
+    frm->Button1Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sameAsAfresh("reloaded"), first);
+
+    frm->BitBtn1Click();
+    QCoreApplication::processEvents();
+    sameAsAfresh("zoom step");
+    QFont font = header->font();
+    font.setPointSizeF(font.pointSizeF() + 2);
+    header->setFont(font);
+    QCoreApplication::processEvents();
+    const QImage zoomed = sameAsAfresh("font changed");
+    EXPECT_NE(zoomed, first);
+
+    header->resizeSection(9, header->sectionSize(9) + 25);
+    header->resizeSection(3, header->sectionSize(3) - 10);
+    QCoreApplication::processEvents();
+    const QImage resized = sameAsAfresh("columns resized");
+    EXPECT_NE(resized, zoomed);
+
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(4, Qt::DescendingOrder);
+    QCoreApplication::processEvents();
+    EXPECT_NE(sameAsAfresh("sort indicator"), resized);
+    header->setSortIndicatorShown(false);
+
+    // Another title in one section.
+    auto *model = frm->gridModel();
+    QList<qdata::DataSetModel::Column> columns = model->columns();
+    ASSERT_GT(columns.size(), 5);
+    columns[5].title = QStringLiteral("عنوان دیگر");
+    model->setColumns(columns);
+    QCoreApplication::processEvents();
+    EXPECT_NE(sameAsAfresh("title changed"), resized);
     frm->hide();
 }
 
