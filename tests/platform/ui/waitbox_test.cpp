@@ -99,4 +99,34 @@ TEST_F(WaitBoxTest, AFailureInTheWorkStillReleasesTheBox)
     EXPECT_EQ(qui::activeHandle(), nullptr);
 }
 
+// Each box measures its text only once per text and font: what it measures
+// must be what a plain label with the same text and font measures.
+TEST_F(WaitBoxTest, KeptTextSizesAreThoseOfAPlainLabel)
+{
+    const QString texts[] = {WaitBox::defaultText(), QStringLiteral("لطفا اندکی صبر کنید...          "),
+                             WaitBox::defaultText()};
+    for (const QString &text : texts) {
+        for (int round = 0; round < 2; ++round) {
+            WaitBox box(text);
+            auto *label = box.window()->findChild<QLabel *>(QStringLiteral("textLabel"));
+            ASSERT_NE(label, nullptr);
+            if (round == 1) {
+                QFont bigger = label->font();
+                bigger.setPointSizeF(bigger.pointSizeF() + 3);
+                label->setFont(bigger);
+            }
+            QLabel plain;
+            plain.setTextFormat(Qt::PlainText);
+            plain.setLayoutDirection(Qt::RightToLeft);
+            plain.setFont(label->font());
+            plain.setText(text);
+            EXPECT_EQ(label->sizeHint(), plain.sizeHint()) << text.toStdString() << " round " << round;
+            EXPECT_EQ(label->minimumSizeHint(), plain.minimumSizeHint()) << text.toStdString();
+            // The layout gave the text the room it needs.
+            if (round == 0)
+                EXPECT_GE(label->width(), plain.sizeHint().width()) << text.toStdString();
+        }
+    }
+}
+
 } // namespace
