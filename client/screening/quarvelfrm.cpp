@@ -805,10 +805,19 @@ void TQuarvelFrm::setCombobox()
         const qdata::ControlsDisabler still(*ds);
         const int field = ds->FieldIndex(u"industry");
         QSet<QString> seen;
+        // The texts still in bytes that were seen already, so that a row of a
+        // known industry makes no QString.
+        QSet<QByteArrayView> seenBytes;
         // Direct reads in the view's order; the first occurrence of each industry stays.
         for (int row = 0; field >= 0 && row < ds->RecordCount(); ++row) {
-            const QVariant v = ds->ValueAt(row, field);
-            const QString industry = v.isNull() ? QString() : v.toString();
+            const qdata::FieldText text = ds->TextViewAt(row, field);
+            const bool inCells = text.isCellText();
+            const QByteArrayView bytes = inCells ? QByteArrayView(text.utf8().data(), text.utf8().size()) : QByteArrayView();
+            if (inCells && seenBytes.contains(bytes))
+                continue;
+            if (inCells)
+                seenBytes.insert(bytes);
+            const QString industry = text.toString();
             if (!seen.contains(industry)) {
                 seen.insert(industry);
                 industries << industry;

@@ -46,6 +46,9 @@ public:
     // True when the text is in bytes (utf8()); false for a null or a text
     // held as a QString (string()).
     bool isUtf8() const { return m_form == Form::Utf8 || m_form == Form::Digits; }
+    // True when utf8() lies in the dataset's cells rather than in this object
+    // (a number's digits): it then stays valid while the dataset keeps the result.
+    bool isCellText() const { return m_form == Form::Utf8; }
     QUtf8StringView utf8() const
     {
         return m_form == Form::Digits ? QUtf8StringView(m_digits, m_size)
