@@ -587,6 +587,34 @@ void DataSet::fillRows(ResultSet &result)
         m_cells = result.rows;
         m_cellFrom = from;
         m_slotTypes = types;
+        // The String slots of a full-width row all stay in the cells: their
+        // bits are set word by word, and only the other slots are looked at.
+        const qsizetype words = (m_slotCount + 63) / 64;
+        QVarLengthArray<quint64, 2> stringBits(words, 0);
+        std::vector<int> typedSlots;
+        int widest = -1;
+        for (int s = 0; s < m_slotCount; ++s) {
+            const int c = from[size_t(s)];
+            if (c < 0)
+                continue;
+            widest = qMax(widest, c);
+            if (types[size_t(s)] == FieldType::String)
+                stringBits[s / 64] |= quint64(1) << (s % 64);
+            else
+                typedSlots.push_back(s);
+        }
+        const auto fillSlot = [&](Rec *rec, qsizetype r, int s, int c) {
+            // A String field's text is laid out at its first read: it cannot fail.
+            if (types[size_t(s)] == FieldType::String || storedIn(m_cells.kind(r, c), types[size_t(s)])) {
+                rec->setInCells(s);
+                return;
+            }
+            try {
+                rec->v[s] = conv::toStored(m_cells.value(r, c), types[size_t(s)]);
+            } catch (const EConvertError &e) {
+                typeMismatch(s, r, e);
+            }
+        };
         for (qsizetype r = 0; r < count; ++r) {
             auto rec = std::make_unique<Rec>();
             rec->id = m_nextId++;
@@ -594,19 +622,15 @@ void DataSet::fillRows(ResultSet &result)
             rec->cellRow = int(r);
             rec->v.resize(m_slotCount);
             const qsizetype width = m_cells.width(r);
-            for (int s = 0; s < m_slotCount; ++s) {
-                const int c = from[size_t(s)];
-                if (c < 0 || c >= width)
-                    continue;
-                // A String field's text is laid out at its first read: it cannot fail.
-                if (types[size_t(s)] == FieldType::String || storedIn(m_cells.kind(r, c), types[size_t(s)])) {
-                    rec->setInCells(s);
-                    continue;
-                }
-                try {
-                    rec->v[s] = conv::toStored(m_cells.value(r, c), types[size_t(s)]);
-                } catch (const EConvertError &e) {
-                    typeMismatch(s, r, e);
+            if (widest < width) {
+                rec->fromCells = stringBits;
+                for (const int s : typedSlots)
+                    fillSlot(rec.get(), r, s, from[size_t(s)]);
+            } else {
+                for (int s = 0; s < m_slotCount; ++s) {
+                    const int c = from[size_t(s)];
+                    if (c >= 0 && c < width)
+                        fillSlot(rec.get(), r, s, c);
                 }
             }
             m_rows.push_back(std::move(rec));
