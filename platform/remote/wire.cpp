@@ -2,11 +2,16 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qremote::wire {
 
@@ -79,6 +84,33 @@ constexpr std::array<bool, 256> kPlain = [] {
     return t;
 }();
 
+// How many of the 16 bytes at p are plain ASCII bytes and whole two-byte
+// sequences (Arabic script among them), which a JSON string holds as they are:
+// 16, or 15 when the 16th byte begins a sequence that the next bytes end; 0
+// when any byte needs a look of its own (an escape, a longer sequence, an
+// invalid byte). p is at the start of a sequence.
+inline size_t twoByteChunk(const char *p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed compares: 0x20..0x7F are above 0x1F, the bytes from 0x80 on are negative.
+    const int quoted = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    const int plain = _mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))) & ~quoted;
+    const int lead = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC1))),
+                                                     _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0)))));
+    const int cont = _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0))));
+    // Each continuation byte follows a lead byte and each lead byte but the
+    // last is followed by one.
+    if ((plain | lead | cont) != 0xFFFF || cont != ((lead << 1) & 0xFFFF))
+        return 0;
+    return 16 - size_t(lead >> 15);
+#else
+    (void)p;
+    return 0;
+#endif
+}
+
 } // namespace
 
 char *detail::writeStringRest(char *o, std::string_view s, size_t i)
@@ -105,34 +137,55 @@ char *detail::writeStringRest(char *o, std::string_view s, size_t i)
         *o++ = '"';
         return o;
     }
-    // Otherwise one pass checks each sequence and escapes as it goes.
+    // Otherwise one pass checks each sequence and escapes as it goes: 16 bytes
+    // at once while they are plain ASCII and two-byte sequences, byte by byte
+    // through any 16 that are not.
     size_t runStart = i;
     while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-            ++i;
+        const size_t left = n - i;
+        size_t step;
+        if (left >= 16) {
+            step = twoByteChunk(p + i);
+        } else {
+            // The last bytes padded with plain ones: a sequence cut by the
+            // end fails the check as it would with nothing after it.
+            char tail[16];
+            std::memset(tail, 'a', sizeof tail);
+            std::memcpy(tail, p + i, left);
+            step = twoByteChunk(tail);
+        }
+        if (step > 0) {
+            i += std::min(step, left);
             continue;
         }
-        if (c >= 0x80) {
-            // Two-byte sequences (Arabic script among them) need only their
-            // continuation byte checked.
-            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
-                i += 2;
+        const size_t chunkEnd = i + std::min<size_t>(16, left);
+        while (i < chunkEnd) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
+            if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+                ++i;
                 continue;
             }
-            const size_t len = utf8SequenceLength(s, i);
-            if (len > 0) {
-                i += len;
+            if (c >= 0x80) {
+                // Two-byte sequences (Arabic script among them) need only their
+                // continuation byte checked.
+                if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
+                    i += 2;
+                    continue;
+                }
+                const size_t len = utf8SequenceLength(s, i);
+                if (len > 0) {
+                    i += len;
+                    continue;
+                }
+                o = copy(o, p + runStart, i - runStart);
+                o = copy(o, "\xEF\xBF\xBD", 3);
+                runStart = ++i;
                 continue;
             }
             o = copy(o, p + runStart, i - runStart);
-            o = copy(o, "\xEF\xBF\xBD", 3);
+            o = writeEscape(o, c);
             runStart = ++i;
-            continue;
         }
-        o = copy(o, p + runStart, i - runStart);
-        o = writeEscape(o, c);
-        runStart = ++i;
     }
     o = copy(o, p + runStart, i - runStart);
     *o++ = '"';

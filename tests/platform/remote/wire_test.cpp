@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 
 using qdata::FieldType;
@@ -91,6 +92,117 @@ TEST(WireString, FindsEveryEscapeWhereverItStands)
                 std::string out;
                 qremote::wire::appendString(out, in);
                 ASSERT_EQ(out, want) << "length " << length << ", at " << at;
+            }
+        }
+    }
+}
+
+namespace {
+
+// What a JSON string of `in` holds, worked out one code point at a time: a
+// valid sequence as it is, each byte that does not begin one as U+FFFD.
+std::string referenceJsonString(std::string_view in)
+{
+    std::string out = "\"";
+    size_t i = 0;
+    while (i < in.size()) {
+        const unsigned c = static_cast<unsigned char>(in[i]);
+        if (c < 0x80) {
+            const char *named = c == '"' ? "\\\"" : c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\r' ? "\\r"
+                : c == '\t' ? "\\t" : c == '\b' ? "\\b" : c == '\f' ? "\\f" : nullptr;
+            if (named) {
+                out += named;
+            } else if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned cp = 0;
+        unsigned least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2; cp = c & 0x1F; least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3; cp = c & 0x0F; least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4; cp = c & 0x07; least = 0x10000;
+        }
+        bool valid = len > 0 && i + len <= in.size();
+        for (size_t k = 1; valid && k < len; ++k) {
+            const unsigned cc = static_cast<unsigned char>(in[i + k]);
+            valid = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        valid = valid && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (valid) {
+            out.append(in.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonString(const std::string &in)
+{
+    std::string out;
+    qremote::wire::appendString(out, in);
+    return out;
+}
+
+} // namespace
+
+// Texts of Persian letters are checked many bytes at a time: every byte value,
+// and every awkward sequence, at every place in and around those steps gives
+// what a check one code point at a time gives.
+TEST(WireString, PersianTextsAgreeWithACheckByCodePoint)
+{
+    const std::string nun = "\xD9\x86";  // a two-byte letter
+    const std::string yeh = "\xDB\x8C";  // Persian yeh, lead byte 0xDB
+    const std::string fillers[] = {
+        nun + yeh + " " + nun + nun + "1" + yeh + nun + yeh + yeh + " " + nun + yeh + nun + yeh + nun + yeh,
+        "a" + nun + yeh + nun + yeh + nun + yeh + nun + yeh + nun + yeh + nun + yeh + nun + yeh + nun + yeh,
+    };
+    // Every byte value in every position of short texts, cutting the letters
+    // around it where it stands inside one.
+    for (const std::string &filler : fillers) {
+        for (size_t length = 1; length <= 34; ++length) {
+            const std::string base = filler.substr(0, length);
+            for (size_t at = 0; at < length; ++at) {
+                for (int b = 0; b < 256; ++b) {
+                    std::string in = base;
+                    in[at] = char(b);
+                    ASSERT_EQ(jsonString(in), referenceJsonString(in))
+                        << "length " << length << ", byte " << b << " at " << at;
+                }
+            }
+        }
+    }
+    // Sequences that a two-byte check alone would get wrong, at every offset.
+    const std::string awkward[] = {
+        "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF", // overlong
+        "\xED\xA0\x80", "\xED\xBF\xBF", "\xED\x9F\xBF",                                                // surrogates and the last before them
+        "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80",            // the end of Unicode and past it
+        "\xF0\x9F\x98\x80", "\xF0\x90\x8C\xB0", "\xE2\x80\x8C", "\xEF\xBF\xBD",                        // four-byte letters, ZWNJ, U+FFFD
+        "\xD9", "\xE2\x80", "\xF0\x9F\x98", "\x86", "\x86\x86", "\xD9\xD9\x86", "\xDB\xC0",           // cut and stray bytes
+        "\"", "\\", "\n", std::string(1, '\0'), "\x7f",
+    };
+    for (const std::string &filler : fillers) {
+        const std::string longer = filler + filler;
+        for (const std::string &seq : awkward) {
+            for (size_t at = 0; at <= longer.size(); ++at) {
+                const std::string inserted = longer.substr(0, at) + seq + longer.substr(at);
+                ASSERT_EQ(jsonString(inserted), referenceJsonString(inserted)) << "inserted at " << at;
+                // And cut off at the end of the sequence, so that it ends the text.
+                const std::string ending = longer.substr(0, at) + seq;
+                ASSERT_EQ(jsonString(ending), referenceJsonString(ending)) << "ending at " << at;
             }
         }
     }
