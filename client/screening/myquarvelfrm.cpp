@@ -156,7 +156,7 @@ TmyQuarvelFrm::TmyQuarvelFrm(QWidget *parent) : QDialog(parent), SaveDialog(this
 
     m_model = new DataSetModel(this);
     m_delegate = new BasketGridDelegate(this);
-    buildGrid();
+    setUpGrid(DBGrid1, m_model, m_delegate);
 
     connect(Label5, &qui::HotSpot::clicked, this, &QDialog::close);
     connect(Label8, &qui::HotSpot::clicked, this, &TmyQuarvelFrm::BitBtn1Click);
@@ -203,7 +203,7 @@ TmyQuarvelFrm::~TmyQuarvelFrm()
         mainFrm->restoreWatchListHandler = nullptr;
 }
 
-void TmyQuarvelFrm::buildGrid()
+void TmyQuarvelFrm::setUpGrid(QTableView *grid, qdata::DataSetModel *model, BasketGridDelegate *delegate)
 {
     struct Col
     {
@@ -239,31 +239,32 @@ void TmyQuarvelFrm::buildGrid()
         col.alignment = c.centred ? Qt::AlignCenter : Qt::Alignment{};
         list << col;
     }
-    m_model->setColumns(list);
-    m_delegate->setFaceColumns({11, 14});
+    model->setColumns(list);
+    delegate->setFaceColumns({11, 14});
 
-    DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(m_delegate);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    // The indicator column marks the current row; the row numbers are column 0's.
-    DBGrid1->setVerticalHeader(new qui::IndicatorHeader(DBGrid1));
-    DBGrid1->verticalHeader()->setVisible(true);
-    m_model->attachSelectionModel(DBGrid1->selectionModel());
-    QFont font = DBGrid1->font();
+    // The font before the model: the headers then measure their texts once, in it.
+    QFont font = grid->font();
     font.setFamily(QStringLiteral("Tahoma"));
     font.setPointSize(8);
-    DBGrid1->setFont(font);
-    qui::allowNarrowColumns(DBGrid1->horizontalHeader());
+    grid->setFont(font);
+    grid->setModel(model);
+    grid->setItemDelegate(delegate);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The indicator column marks the current row; the row numbers are column 0's.
+    grid->setVerticalHeader(new qui::IndicatorHeader(grid));
+    grid->verticalHeader()->setVisible(true);
+    model->attachSelectionModel(grid->selectionModel());
+    qui::allowNarrowColumns(grid->horizontalHeader());
     for (int i = 0; i < ColumnCount; ++i) {
         const int w = columns[i].width;
-        DBGrid1->setColumnHidden(i, w < 0);
+        grid->setColumnHidden(i, w < 0);
         if (w > 0)
-            DBGrid1->setColumnWidth(i, w);
+            grid->setColumnWidth(i, w);
     }
 }
 

@@ -111,6 +111,10 @@ public:
     // The grid's columns: 0 row number, 1 symbol ... 16 P/NAV.
     static constexpr int ColumnCount = 17;
 
+    // Gives the grid its columns, font, headers and widths (the window's grid is
+    // set up once, in the constructor).
+    static void setUpGrid(QTableView *grid, qdata::DataSetModel *model, BasketGridDelegate *delegate);
+
     // Every close writes "Basket.ini" in the order shown.
     void done(int result) override;
 
@@ -128,7 +132,6 @@ private:
     bool previewKey(QKeyEvent *event);
     void selectCurrentRowOnly();
     void fitFontButtons();
-    void buildGrid();
 
     qdata::DataSetModel *m_model;
     BasketGridDelegate *m_delegate;

@@ -7,12 +7,15 @@
 #include "client/core/forms.h"
 #include "client/core/mainfrm.h"
 #include "client/screening/basketfile.h"
+#include "client/screening/basketgriddelegate.h"
 #include "client/screening/basketlist.h"
 #include "client/screening/myquarvelfrm.h"
 #include "client/screening/quarvelfrm.h"
 #include "common/errors.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/ui/gridcolumns.h"
 #include "platform/ui/hotspot.h"
+#include "platform/ui/indicatorheader.h"
 
 #include "baskettestutil.h"
 
@@ -486,6 +489,126 @@ TEST_F(WatchListWindow, TheIndicatorColumnMarksTheCurrentRowAndCountsNothing)
                 EXPECT_EQ(ink[row], 0) << "row " << row << " carries something";
         }
     }
+}
+
+// The grid as the window sets it up, against one built in the order the window
+// used before (font set after the model and the headers): the same sections,
+// texts, font, sizes and pixels.
+TEST_F(WatchListWindow, TheGridLooksAsWhenItsFontCameAfterTheModel)
+{
+    startWith("A;B;C;");
+    ASSERT_EQ(basket().RecordCount(), 3);
+    // Titles and widths of the columns (0: the header's default, -1: hidden).
+    const QList<std::pair<QString, int>> expected = {
+        {QStringLiteral("ردیف"), 0},
+        {QStringLiteral("نماد"), 97},
+        {QStringLiteral("نام شرکت"), 173},
+        {QStringLiteral("صنعت"), -1},
+        {QString(), -1},
+        {QString(), -1},
+        {QStringLiteral("رشد روند سود آوری"), 83},
+        {QStringLiteral("بهترین عملکرد سودآوری"), 101},
+        {QStringLiteral("رشد فصلی"), 55},
+        {QStringLiteral("بهترین عملکرد سال"), 80},
+        {QStringLiteral("رشد فروش کل"), 65},
+        {QStringLiteral("%"), 27},
+        {QStringLiteral("رشد نرخ فروش"), 75},
+        {QStringLiteral("رشد مقدار فروش"), 75},
+        {QStringLiteral("%"), 27},
+        {QStringLiteral("NAV"), 50},
+        {QStringLiteral("P/NAV %"), 50},
+    };
+    ASSERT_EQ(expected.size(), TmyQuarvelFrm::ColumnCount);
+
+    // Both grids in one holder with the window's font and direction.
+    QWidget holder;
+    holder.setFont(myQuarvelFrm->font());
+    holder.setLayoutDirection(myQuarvelFrm->layoutDirection());
+    holder.resize(900, 300);
+
+    auto *grid = new QTableView(&holder);
+    qdata::DataSetModel model;
+    BasketGridDelegate delegate;
+    TmyQuarvelFrm::setUpGrid(grid, &model, &delegate);
+    model.setDataSet(&basket());
+
+    auto *before = new QTableView(&holder);
+    qdata::DataSetModel beforeModel;
+    BasketGridDelegate beforeDelegate;
+    {
+        QList<qdata::DataSetModel::Column> columns;
+        for (int i = 0; i < TmyQuarvelFrm::ColumnCount; ++i) {
+            qdata::DataSetModel::Column c;
+            c.field = model.columns().at(i).field;
+            c.title = expected[i].first;
+            c.alignment = model.columns().at(i).alignment;
+            columns << c;
+        }
+        beforeModel.setColumns(columns);
+        beforeDelegate.setFaceColumns({11, 14});
+        before->setModel(&beforeModel);
+        before->setItemDelegate(&beforeDelegate);
+        before->setSelectionBehavior(QAbstractItemView::SelectRows);
+        before->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        before->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        before->setContextMenuPolicy(Qt::CustomContextMenu);
+        before->horizontalHeader()->setSectionsClickable(true);
+        before->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        before->setVerticalHeader(new qui::IndicatorHeader(before));
+        before->verticalHeader()->setVisible(true);
+        beforeModel.attachSelectionModel(before->selectionModel());
+        QFont font = before->font();
+        font.setFamily(QStringLiteral("Tahoma"));
+        font.setPointSize(8);
+        before->setFont(font);
+        qui::allowNarrowColumns(before->horizontalHeader());
+        for (int i = 0; i < TmyQuarvelFrm::ColumnCount; ++i) {
+            before->setColumnHidden(i, expected[i].second < 0);
+            if (expected[i].second > 0)
+                before->setColumnWidth(i, expected[i].second);
+        }
+        beforeModel.setDataSet(&basket());
+    }
+    // Compared as laid out on the screen: hidden grids settle their header
+    // offsets only when they show.
+    for (QTableView *g : {grid, before})
+        g->setGeometry(0, 0, 900, 300);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    // The first grid takes the focus when the holder shows; neither keeps it.
+    for (QTableView *g : {grid, before})
+        g->clearFocus();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(grid->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(grid->font().pointSize(), 8);
+    EXPECT_EQ(grid->font(), before->font());
+    for (QHeaderView *h : {grid->horizontalHeader(), grid->verticalHeader()})
+        EXPECT_EQ(h->font(), before->font());
+    QHeaderView *header = grid->horizontalHeader();
+    QHeaderView *beforeHeader = before->horizontalHeader();
+    ASSERT_EQ(header->count(), TmyQuarvelFrm::ColumnCount);
+    for (int i = 0; i < TmyQuarvelFrm::ColumnCount; ++i) {
+        SCOPED_TRACE(i);
+        const QString text = model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(text, beforeModel.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
+        if (expected[i].second >= 0) {
+            EXPECT_EQ(text, expected[i].first);
+        }
+        EXPECT_EQ(header->isSectionHidden(i), expected[i].second < 0);
+        if (expected[i].second > 0) {
+            EXPECT_EQ(header->sectionSize(i), expected[i].second);
+        }
+        EXPECT_EQ(header->sectionSize(i), beforeHeader->sectionSize(i));
+        EXPECT_EQ(header->sectionViewportPosition(i), beforeHeader->sectionViewportPosition(i));
+    }
+    EXPECT_EQ(header->minimumSectionSize(), beforeHeader->minimumSectionSize());
+    EXPECT_EQ(header->defaultSectionSize(), beforeHeader->defaultSectionSize());
+    EXPECT_EQ(header->height(), beforeHeader->height());
+    EXPECT_EQ(grid->verticalHeader()->width(), before->verticalHeader()->width());
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(grid->rowHeight(row), before->rowHeight(row)) << "row " << row;
+    EXPECT_EQ(grid->grab().toImage(), before->grab().toImage()) << "the two grids differ in their pixels";
 }
 
 TEST_F(WatchListWindow, ThePercentColumnsStandOnTheButtonFace)
