@@ -3,6 +3,13 @@
 
 namespace qremote {
 
+char *DatasetJsonWriter::putLongerString(char *o, std::string_view utf8)
+{
+    o = wire::writeString(o, utf8);
+    *o = ',';
+    return o + 1;
+}
+
 void DatasetJsonWriter::grow(size_t n)
 {
     // Doubling keeps the zero fill of resize() to about the final size.

@@ -103,10 +103,11 @@ public:
             o[3] = ',';
             return o + 4;
         }
-        o = wire::writeString(o, utf8);
-        *o = ',';
-        return o + 1;
+        return putLongerString(o, utf8);
     }
+    // putString() for any text but a one-byte plain one: out of line, so
+    // that the one-byte cells cost their row's loop no call.
+    static char *putLongerString(char *o, std::string_view utf8);
     static char *putInteger(char *o, qint64 value)
     {
         o = std::to_chars(o, o + 20, value).ptr;
