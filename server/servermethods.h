@@ -11,7 +11,8 @@
 
 // The methods of TServerMethods1 behind the HTTP layer: each takes the JSON body
 // of a call and gives the status and JSON of the reply, with what the request
-// log needs. Thread-safe: the HTTP worker threads share one instance.
+// log needs. Thread-safe: the connections served at once, in fibers of several
+// threads, share one instance.
 class ServerMethods
 {
 public:
@@ -29,8 +30,9 @@ public:
         int rows = -1;          // rows sent or written; -1 when not a statement
     };
 
-    // Each worker thread that calls keeps its own database connection (with its
-    // prepared statements) from its first call on.
+    // A call borrows one of its thread's database connections (each with its
+    // prepared statements, kept from its first use) and gives it back when its
+    // request is done; a connection is never used by two calls at once.
     ServerMethods(const ServerSettings &settings, const StatementRegistry &registry);
     Q_DISABLE_COPY_MOVE(ServerMethods)
 
