@@ -369,4 +369,34 @@ TEST(StandardPicture, TheStylesPictureDecodedOnceAndKept)
               standardPicture(nullptr, QStyle::SP_DialogCloseButton, 32).cacheKey());
 }
 
+
+// The pictures read from their one file equal the style's icons, pixel for
+// pixel, at the sides the windows use and around them, in either direction.
+TEST(StandardPicture, OneFileReadGivesTheStylesIconExactly)
+{
+    ASSERT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    const QStyle::StandardPixmap pictures[] = {
+        QStyle::SP_ArrowUp,           QStyle::SP_ArrowDown,           QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogNewFolder, QStyle::SP_DialogCloseButton,
+        QStyle::SP_DialogApplyButton, QStyle::SP_DialogSaveButton,
+    };
+    const Qt::LayoutDirection before = QApplication::layoutDirection();
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        QApplication::setLayoutDirection(direction);
+        for (const QStyle::StandardPixmap which : pictures)
+            for (const int side : {12, 16, 20, 24, 28, 32, 40, 128, 150}) {
+                SCOPED_TRACE(testing::Message() << "picture " << which << " side " << side << " direction " << direction);
+                const QImage expected = QApplication::style()->standardIcon(which).pixmap(side, side).toImage();
+                const QPixmap read = commonStylePicture(which, side);
+                ASSERT_FALSE(read.isNull());
+                EXPECT_EQ(read.size(), expected.size());
+                EXPECT_TRUE(read.toImage() == expected);
+            }
+    }
+    QApplication::setLayoutDirection(before);
+    // Pictures without a file of their own are left to the style.
+    EXPECT_TRUE(commonStylePicture(QStyle::SP_MessageBoxQuestion, 28).isNull());
+    EXPECT_TRUE(commonStylePicture(QStyle::SP_DialogCloseButton, 0).isNull());
+}
+
 } // namespace
