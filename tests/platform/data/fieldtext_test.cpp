@@ -103,12 +103,14 @@ TEST_F(FieldTextTest, ReadsWhatTheFieldReadsBeforeAndAfterTheValueIsTaken)
             EXPECT_EQ(t.toString(), c.text) << c.name << " pass " << pass;
             EXPECT_EQ(t.isEmpty(), c.text.isEmpty()) << c.name;
             // The value itself is the field's stored form, a text.
-            if (!c.null)
+            if (!c.null) {
                 EXPECT_EQ(ds.ValueAt(row, 0).typeId(), QMetaType::QString) << c.name;
-            if (t.isUtf8())
+            }
+            if (t.isUtf8()) {
                 EXPECT_EQ(QString::fromUtf8(t.utf8().data(), t.utf8().size()), c.text) << c.name;
-            else
+            } else {
                 EXPECT_EQ(t.string(), c.text) << c.name;
+            }
         }
         for (int row = 0; row < ds.RecordCount(); ++row) {
             const Cell &c = table[size_t(row)];

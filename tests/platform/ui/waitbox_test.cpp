@@ -123,8 +123,9 @@ TEST_F(WaitBoxTest, KeptTextSizesAreThoseOfAPlainLabel)
             EXPECT_EQ(label->sizeHint(), plain.sizeHint()) << text.toStdString() << " round " << round;
             EXPECT_EQ(label->minimumSizeHint(), plain.minimumSizeHint()) << text.toStdString();
             // The layout gave the text the room it needs.
-            if (round == 0)
+            if (round == 0) {
                 EXPECT_GE(label->width(), plain.sizeHint().width()) << text.toStdString();
+            }
         }
     }
 }
