@@ -2,6 +2,8 @@
 
 #include "platform/fiber/scheduler.h"
 
+#include "tests/support/freeport.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -24,19 +26,6 @@ using namespace std::chrono_literals;
 double msSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 int connectTo(int port)
@@ -99,7 +88,7 @@ struct Listener
             qfiber::sleepFor(300ms);
             res.set_content(qfiber::inFiber() ? "done in a fiber" : "done", "text/plain");
         });
-        port = freePort();
+        port = testsupport::freeLoopbackPort();
         std::string why;
         EXPECT_TRUE(listener->bindAndListen("127.0.0.1", port, &why)) << why;
         listener->start();

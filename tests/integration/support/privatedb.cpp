@@ -2,6 +2,7 @@
 
 #include "db/demodata.h"
 #include "platform/mysql/connection.h"
+#include "tests/support/freeport.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -283,20 +284,7 @@ void PrivateDb::stopAtExit()
 
 int PrivateDb::freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+    return testsupport::freeLoopbackPort();
 }
 
 qmysql::ConnectParams PrivateDb::server(const QString &database) const

@@ -1,5 +1,7 @@
 #include "serverprocess.h"
 
+#include "tests/support/freeport.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -61,15 +63,7 @@ QString ServerProcess::program()
 
 int ServerProcess::freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    return testsupport::freeLoopbackPort();
 }
 
 QString ServerProcess::settingsFile() const
