@@ -1,5 +1,7 @@
 #include "platform/json/jsonvalue.h"
 
+#include "platform/json/hexdigit.h"
+
 #include <QStringDecoder>
 
 namespace qjson {
@@ -11,17 +13,6 @@ constexpr int kMaxDepth = 512;
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A recursive-descent reader over the bytes of a text already known to be

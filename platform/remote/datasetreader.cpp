@@ -1,5 +1,6 @@
 #include "platform/remote/datasetreader.h"
 
+#include "platform/json/hexdigit.h"
 #include "platform/remote/wire.h"
 
 #include <simdjson.h>
@@ -89,17 +90,6 @@ bool exactDecimal(const char *p, const char *e, double *out)
     const double v = double(m) / kPow10[decimals];
     *out = negative ? -v : v;
     return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 template<class Out>
@@ -241,7 +231,7 @@ private:
             return false;
         char32_t v = 0;
         for (int i = 0; i < 4; ++i) {
-            const int d = hexValue(m_p[i]);
+            const int d = qjson::hexDigit(m_p[i]);
             if (d < 0)
                 return false;
             v = v * 16 + char32_t(d);

@@ -1,0 +1,17 @@
+#pragma once
+
+// The value of one hexadecimal digit of a JSON "\uXXXX" escape, or -1.
+namespace qjson {
+
+constexpr int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace qjson
