@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QThreadPool>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <curl/curl.h>
@@ -154,9 +155,16 @@ protected:
 
 TEST_F(HttpGetTest, TheSetUpOnAWorkerAndAFirstRequestBesideItBothHold)
 {
-    // Only a libcurl that says its set-up is thread-safe gets it on a worker.
-    const bool threadSafe = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE) != 0;
-    EXPECT_EQ(qnet::prepareCurl(), threadSafe);
+    // Only a libcurl that says its set-up is thread-safe gets it on a worker;
+    // the curl tool, on the same libcurl, lists that among its features.
+    QProcess curlTool;
+    curlTool.start(QStringLiteral("curl"), {QStringLiteral("--version")});
+    ASSERT_TRUE(curlTool.waitForFinished(10000)) << "the curl tool is part of the test set-up";
+    const QString version = QString::fromUtf8(curlTool.readAllStandardOutput());
+    const qsizetype featuresAt = version.indexOf(QStringLiteral("\nFeatures:"));
+    ASSERT_GE(featuresAt, 0) << version.toStdString();
+    const QStringList features = version.mid(featuresAt + 10).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EXPECT_EQ(qnet::prepareCurl(), features.contains(QStringLiteral("threadsafe")));
     // The first request of the process, while the worker may still set up.
     const qnet::HttpReply reply = qnet::httpGet(main.url("127.0.0.1", "/company/view?tse_code=IRO1"), kUser, kPassword);
     ASSERT_TRUE(reply.ok()) << reply.error.message.toStdString();
