@@ -1,9 +1,13 @@
 #include "server/requestlog.h"
 
+#include "platform/fiber/scheduler.h"
+
 #include <QFile>
 
+#include <atomic>
 #include <charconv>
 #include <ctime>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,9 +34,46 @@ bool appendsToAFile(int fd)
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && (flags & O_APPEND) != 0;
 }
 
+// One write per line, or per round of fibers: with O_APPEND the text lands
+// whole at the end (and on Linux pwrite() to such a file appends, whatever the
+// offset).
+void writeAll(int fd, bool positionless, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = positionless ? ::pwrite(fd, text.data() + done, text.size() - done, 0)
+                                       : ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+}
+
+std::atomic<quint64> g_nextLogId{1};
+
+// The lines the fibers of one thread made for one log in the current round of
+// their scheduler.
+struct Pending
+{
+    int fd = -1;
+    bool positionless = false;
+    std::string lines;
+};
+
+void flushPending(void *arg)
+{
+    auto *p = static_cast<Pending *>(arg);
+    writeAll(p->fd, p->positionless, p->lines);
+    p->lines.clear();
+}
+
+// By the id of the log: ids are never reused, so a log made where an old one
+// was finds nothing of the old one's.
+thread_local std::unordered_map<quint64, Pending> t_pending;
+
 } // namespace
 
-RequestLog::RequestLog() : m_positionless(appendsToAFile(m_fd)) {}
+RequestLog::RequestLog() : m_id(g_nextLogId++), m_positionless(appendsToAFile(m_fd)) {}
 
 RequestLog::~RequestLog()
 {
@@ -119,19 +160,21 @@ void RequestLog::note(const QString &text)
 
 void RequestLog::write(std::string &line)
 {
+    if (qfiber::inFiber()) {
+        Pending &p = t_pending[m_id];
+        p.fd = m_fd;
+        p.positionless = m_positionless;
+        p.lines += timeText();
+        p.lines.push_back(' ');
+        p.lines += line;
+        p.lines.push_back('\n');
+        qfiber::flushAtRoundEnd(&flushPending, &p);
+        return;
+    }
     std::string out = timeText();
     out.reserve(out.size() + line.size() + 2);
     out.push_back(' ');
     out += line;
     out.push_back('\n');
-    // One write per line: with O_APPEND the line lands whole at the end (and
-    // on Linux pwrite() to such a file appends, whatever the offset).
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = m_positionless ? ::pwrite(m_fd, out.data() + done, out.size() - done, 0)
-                                         : ::write(m_fd, out.data() + done, out.size() - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
+    writeAll(m_fd, m_positionless, out);
 }

@@ -8,9 +8,12 @@
 
 // One line per request, to standard error or a file: time, client address,
 // method, statement name, rows, milliseconds and status. Callers pass names and
-// counts only, never parameter values. Thread-safe: each line is one write to
+// counts only, never parameter values. Thread-safe: lines are written whole to
 // a file opened for appending, so lines of several threads never mix, and the
-// line is in the file when request() returns.
+// line is in the file when request() returns. In a fiber (platform/fiber) the
+// lines of the fibers that ran in one round of their scheduler leave in one
+// write at the end of the round, in the order they were made, and each
+// request() returns once that write is done.
 class RequestLog
 {
 public:
@@ -35,6 +38,7 @@ private:
     void write(std::string &line);
 
     int m_fd = 2;
+    quint64 m_id; // the key of the lines kept per thread for a round of fibers
     // The descriptor is a regular file opened for appending: lines go out with
     // pwrite(), which appends there as write() does, without taking the
     // descriptor's position lock that every thread's write() would queue on.

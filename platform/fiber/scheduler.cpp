@@ -53,6 +53,12 @@ struct Hold
     void *arg;
 };
 
+struct Flush
+{
+    void (*run)(void *);
+    void *arg;
+};
+
 struct Slots
 {
     std::deque<std::pair<const void *, void *>> slots; // references stay valid as it grows
@@ -115,6 +121,10 @@ struct Scheduler::Impl
     std::vector<Fiber *> waiters; // by descriptor
     std::vector<bool> registered; // by descriptor: added to the epoll set
     std::vector<Stack> spareStacks;
+    // flushAtRoundEnd(): the flushes asked for in this round, and the fibers
+    // waiting for them.
+    std::vector<Flush> roundFlushes;
+    std::vector<Fiber *> flushWaiters;
 
     std::mutex spawnMutex;
     std::vector<std::function<void()>> spawned;
@@ -128,6 +138,7 @@ struct Scheduler::Impl
     void takeSpawned();
     bool arm(int fd, short events);
     int wait(int fd, short events, int timeoutMs);
+    void runRoundFlushes();
 };
 
 namespace {
@@ -335,6 +346,22 @@ int Scheduler::Impl::wait(int fd, short events, int timeoutMs)
     return fromEpoll(f->revents);
 }
 
+void Scheduler::Impl::runRoundFlushes()
+{
+    // A resumed fiber may ask again (another line): that flush runs in the
+    // next pass, still before the wait for descriptors.
+    while (!roundFlushes.empty()) {
+        std::vector<Flush> flushes;
+        flushes.swap(roundFlushes);
+        std::vector<Fiber *> waiting;
+        waiting.swap(flushWaiters);
+        for (const Flush &f : flushes)
+            f.run(f.arg);
+        for (Fiber *f : waiting)
+            resume(f);
+    }
+}
+
 Scheduler::Scheduler() : Scheduler(Options()) {}
 
 Scheduler::Scheduler(const Options &options) : d(std::make_unique<Impl>())
@@ -401,6 +428,7 @@ void Scheduler::run()
             s.ready.pop_front();
             s.resume(f);
         }
+        s.runRoundFlushes();
         int timeoutMs = 0;
         if (s.ready.empty()) {
             bool stopping;
@@ -491,6 +519,21 @@ void yield()
         return;
     Scheduler::Impl *s = t_current;
     s->ready.push_back(s->running);
+    s->suspend();
+}
+
+void flushAtRoundEnd(void (*flush)(void *), void *arg)
+{
+    if (!t_current) {
+        flush(arg);
+        return;
+    }
+    Scheduler::Impl *s = t_current;
+    const bool asked = std::any_of(s->roundFlushes.begin(), s->roundFlushes.end(),
+                                   [&](const Flush &f) { return f.run == flush && f.arg == arg; });
+    if (!asked)
+        s->roundFlushes.push_back({flush, arg});
+    s->flushWaiters.push_back(s->running);
     s->suspend();
 }
 

@@ -29,6 +29,13 @@ int waitFd(int fd, short events, int timeoutMs);
 void sleepFor(std::chrono::milliseconds ms);
 // In a fiber: lets the other ready fibers run first. Elsewhere: nothing.
 void yield();
+// In a fiber: suspends it until its scheduler has run the fibers that are
+// ready in this round, then runs `flush(arg)` once for all the fibers that
+// asked for the same pair in it, and resumes them, in the order they asked,
+// before the scheduler waits for descriptors again. Many fibers' writes of one
+// kind (log lines) so leave in one system call, and each caller still returns
+// only once its own is done. Outside a fiber: runs `flush(arg)` at once.
+void flushAtRoundEnd(void (*flush)(void *), void *arg);
 // True when the caller runs in a fiber.
 bool inFiber();
 

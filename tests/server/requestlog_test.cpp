@@ -1,5 +1,7 @@
 #include "server/requestlog.h"
 
+#include "platform/fiber/scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -9,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,4 +118,63 @@ TEST(RequestLog, LinesGoAfterWhatTheFileHeld)
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" 10.0.0.1 EchoString - rows=- ms=0.25 status=200")));
     EXPECT_TRUE(lines[4].endsWith(QStringLiteral(" run 1 first")));
     EXPECT_TRUE(lines[5].endsWith(QStringLiteral(" 10.0.0.1 EchoString - rows=- ms=0.25 status=200")));
+}
+
+TEST(RequestLog, FibersLinesAreInTheFileWhenRequestReturnsWholeAndInOrder)
+{
+    // Fibers on two schedulers write lines, letting each other run between
+    // them: every line is in the file when request() returns, each once and
+    // whole, and each fiber's lines are in the order it wrote them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.log"));
+    constexpr int kSchedulers = 2, kFibers = 16, kLines = 20;
+    std::vector<int> missing(kSchedulers * kFibers, 0);
+    {
+        RequestLog log;
+        QString error;
+        ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
+        std::vector<std::unique_ptr<qfiber::Scheduler>> schedulers;
+        std::vector<std::thread> threads;
+        for (int s = 0; s < kSchedulers; ++s) {
+            schedulers.push_back(std::make_unique<qfiber::Scheduler>());
+            for (int f = 0; f < kFibers; ++f) {
+                ASSERT_TRUE(schedulers.back()->spawn([&, s, f] {
+                    const std::string peer = "10.1." + std::to_string(s) + "." + std::to_string(f);
+                    for (int i = 0; i < kLines; ++i) {
+                        log.request(std::string_view(peer), std::string_view("EchoString"), QString(), i, 0.5, 200);
+                        QFile file(path);
+                        const std::string expected = " " + peer + " EchoString - rows=" + std::to_string(i)
+                                                     + " ms=0.50 status=200\n";
+                        if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains(expected.c_str()))
+                            ++missing[size_t(s * kFibers + f)];
+                        qfiber::yield();
+                    }
+                }));
+            }
+            threads.emplace_back([sched = schedulers.back().get()] { sched->run(); });
+        }
+        for (auto &sched : schedulers)
+            sched->stop();
+        for (std::thread &t : threads)
+            t.join();
+    }
+    EXPECT_EQ(missing, std::vector<int>(kSchedulers * kFibers, 0));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    ASSERT_TRUE(text.endsWith(QLatin1Char('\n')));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kSchedulers * kFibers * kLines);
+    const QRegularExpression line(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} 10\\.1\\.(\\d)\\.(\\d+) EchoString - rows=(\\d+) ms=0\\.50 status=200$"));
+    std::vector<int> next(kSchedulers * kFibers, 0);
+    for (const QString &l : lines) {
+        const QRegularExpressionMatch m = line.match(l);
+        ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+        const int who = m.captured(1).toInt() * kFibers + m.captured(2).toInt();
+        ASSERT_LT(who, kSchedulers * kFibers) << l.toStdString();
+        EXPECT_EQ(m.captured(3).toInt(), next[size_t(who)]) << l.toStdString();
+        next[size_t(who)] = m.captured(3).toInt() + 1;
+    }
+    EXPECT_EQ(next, std::vector<int>(kSchedulers * kFibers, kLines));
 }

@@ -473,3 +473,53 @@ TEST(FiberScheduler, OutsideAFiberWaitsBlockTheThread)
     EXPECT_TRUE(qfiber::waitFd(p.a, POLLIN, 1000) & POLLIN);
     EXPECT_TRUE(qfiber::waitFd(p.a, POLLOUT, 0) & POLLOUT);
 }
+
+TEST(FiberScheduler, FlushesAtRoundEndOnceForAllWhoAskedThenResumesThem)
+{
+    // Four fibers ready in one round (spawned before the loop runs): three ask
+    // for flush A, one for flush B. Each flush runs once, after every fiber of
+    // the round ran, and the askers go on after it in the order they asked;
+    // one asking again gets a second flush before the loop waits for its
+    // descriptors, where a fifth fiber waits for a byte the first sends last.
+    struct State
+    {
+        std::vector<std::string> *events;
+        std::string name;
+    };
+    std::vector<std::string> events;
+    State a{&events, "A"}, b{&events, "B"};
+    const auto flush = [](void *arg) {
+        auto *s = static_cast<State *>(arg);
+        s->events->push_back("flush " + s->name);
+    };
+    SocketPair p;
+    int got = -3;
+    qfiber::Scheduler sched;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(sched.spawn([&, i] {
+            events.push_back("ask " + std::to_string(i));
+            qfiber::flushAtRoundEnd(flush, i == 3 ? &b : &a);
+            events.push_back("back " + std::to_string(i));
+            if (i == 0) {
+                events.push_back("ask 0 again");
+                qfiber::flushAtRoundEnd(flush, &a);
+                events.push_back("back 0 again");
+                ASSERT_EQ(::send(p.b, "z", 1, MSG_NOSIGNAL), 1);
+            }
+        }));
+    }
+    ASSERT_TRUE(sched.spawn([&] { got = readByte(p.a, 10000); }));
+    sched.stop();
+    const auto t = Clock::now();
+    sched.run();
+    EXPECT_EQ(events, (std::vector<std::string>{"ask 0", "ask 1", "ask 2", "ask 3", "flush A", "flush B", "back 0",
+                                                "ask 0 again", "back 1", "back 2", "back 3", "flush A",
+                                                "back 0 again"}));
+    EXPECT_EQ(got, 'z');
+    EXPECT_LT(msSince(t), 5000.0);
+
+    // Outside a fiber the flush runs at once.
+    events.clear();
+    qfiber::flushAtRoundEnd(flush, &b);
+    EXPECT_EQ(events, std::vector<std::string>{"flush B"});
+}
