@@ -218,7 +218,7 @@ void TDmServer::declareFields()
 void TDmServer::hookEvents()
 {
     companyCTbl.SetOnFilterRecord([this](qdata::DataSet &d) { return companyCTblFilterRecord(d); });
-    TessavarClientDataSet.SetOnCalcFields([this](qdata::DataSet &d) { TessavarClientDataSetCalcFields(d); });
+    TessavarClientDataSet.SetOnCalcRecord([this](qdata::DataSet &d) { return TessavarClientDataSetCalcRecord(d); });
     TessavarClientDataSet.SetOnFilterRecord([this](qdata::DataSet &d) { return TessavarClientDataSetFilterRecord(d); });
     SeasonClientDataSet.SetOnCalcFields([this](qdata::DataSet &d) { SeasonClientDataSetCalcFields(d); });
     Trade2ClientDataSet.SetOnCalcFields([this](qdata::DataSet &d) { Trade2ClientDataSetCalcFields(d); });

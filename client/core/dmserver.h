@@ -94,6 +94,9 @@ public:
     // Dataset events; each lives with the part of the program it serves.
     bool companyCTblFilterRecord(qdata::DataSet &dataSet);
     void TessavarClientDataSetCalcFields(qdata::DataSet &dataSet);
+    // The same marks as a record calculation: the window's settings are read
+    // once, and the records may be calculated on several threads.
+    qdata::RecordCalcFunction TessavarClientDataSetCalcRecord(qdata::DataSet &dataSet);
     bool TessavarClientDataSetFilterRecord(qdata::DataSet &dataSet);
     void SeasonClientDataSetCalcFields(qdata::DataSet &dataSet);
     void Trade2ClientDataSetCalcFields(qdata::DataSet &dataSet);

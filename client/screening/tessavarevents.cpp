@@ -101,34 +101,87 @@ void store(qdata::Field *f, int value)
         f->SetAsInteger(value);
 }
 
-} // namespace
+// The marks in the order of kMarkFields, through `put(index, value)`.
+template <typename Put>
+void storeMarks(const tessavar::Marks &m, Put &&put)
+{
+    put(0, m.ttm_tick_calc);
+    put(1, m.ttm_plus_calc);
+    put(2, m.canslim_tick_calc);
+    put(3, m.canslim_plus_calc);
+    put(4, m.tadil_tick_calc);
+    put(5, m.type_calc);
+    put(6, m.tadil_plus_calc);
+    put(7, m.rection_calc);
+    put(8, m.rection_diff_calc);
+    put(9, m.rection_diff_calc2);
+    put(10, m.tadil_diff_calc);
+    put(11, m.tadil_diff_calc2);
+    put(12, m.nav_calc);
+    put(13, m.pnav_calc);
+    put(14, m.nav_calc2);
+    put(15, m.pnav_calc2);
+}
 
-void TDmServer::TessavarClientDataSetCalcFields(qdata::DataSet &ds)
+tessavar::MarkSettings currentMarkSettings()
 {
     tessavar::MarkSettings settings;
     if (QuarvelFrm)
         settings = QuarvelFrm->markSettings();
     else
         settings.watchListShowing = tessavar::watchListShowing();
+    return settings;
+}
 
+// The values of a record calculation: as the field writes above store them.
+QVariant stored(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant stored(const QString &value)
+{
+    return QVariant(value);
+}
+
+QVariant stored(double value)
+{
+    return QVariant(value);
+}
+
+QVariant stored(int value)
+{
+    return QVariant(qint64(value));
+}
+
+} // namespace
+
+void TDmServer::TessavarClientDataSetCalcFields(qdata::DataSet &ds)
+{
+    const tessavar::MarkSettings settings = currentMarkSettings();
     const tessavar::Marks m = tessavar::computeMarks(readerOf(ds, settings.chosenTadilPlusName()), settings);
     const ScreeningFields &f = fieldsOf(ds);
-    store(f.marks[0], m.ttm_tick_calc);
-    store(f.marks[1], m.ttm_plus_calc);
-    store(f.marks[2], m.canslim_tick_calc);
-    store(f.marks[3], m.canslim_plus_calc);
-    store(f.marks[4], m.tadil_tick_calc);
-    store(f.marks[5], m.type_calc);
-    store(f.marks[6], m.tadil_plus_calc);
-    store(f.marks[7], m.rection_calc);
-    store(f.marks[8], m.rection_diff_calc);
-    store(f.marks[9], m.rection_diff_calc2);
-    store(f.marks[10], m.tadil_diff_calc);
-    store(f.marks[11], m.tadil_diff_calc2);
-    store(f.marks[12], m.nav_calc);
-    store(f.marks[13], m.pnav_calc);
-    store(f.marks[14], m.nav_calc2);
-    store(f.marks[15], m.pnav_calc2);
+    storeMarks(m, [&f](size_t i, const auto &value) { store(f.marks[i], value); });
+}
+
+qdata::RecordCalcFunction TDmServer::TessavarClientDataSetCalcRecord(qdata::DataSet &ds)
+{
+    const tessavar::MarkSettings settings = currentMarkSettings();
+    // The fields are found here, on the dataset's thread; the records only read them.
+    readerOf(ds, settings.chosenTadilPlusName());
+    const ScreeningFields f = fieldsOf(ds);
+    return [settings, f](qdata::RecordCalc &rec) {
+        const tessavar::TextReader reader = [&f, &rec](Column c) {
+            const size_t i = size_t(c);
+            const qdata::Field *field = c == Column::TadilPlusChosen ? f.chosen : i < f.read.size() ? f.read[i] : nullptr;
+            return field ? rec.Text(*field) : qdata::FieldText();
+        };
+        const tessavar::Marks m = tessavar::computeMarks(reader, settings);
+        storeMarks(m, [&f, &rec](size_t i, const auto &value) {
+            if (f.marks[i])
+                rec.SetValue(*f.marks[i], stored(value));
+        });
+    };
 }
 
 bool TDmServer::TessavarClientDataSetFilterRecord(qdata::DataSet &ds)

@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "indexorder.h"
+#include "parallelchunks.h"
 #include "rowsource.h"
 #include "valueconv.h"
 
@@ -8,6 +9,7 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QLocale>
+#include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -698,6 +700,18 @@ void DataSet::finishOpen(bool runCalc)
     Q_EMIT stateChanged();
 }
 
+// The records of a large result are freed on a pool thread, while the caller
+// goes on (usually to fetch the next result): nothing else holds them, and
+// what they hold (values, texts) is safe to free from any thread.
+void DataSet::releaseRows(std::vector<std::unique_ptr<Rec>> rows)
+{
+    constexpr std::size_t kFreeAside = 256;
+    if (rows.size() < kFreeAside)
+        return;
+    auto aside = std::make_shared<std::vector<std::unique_ptr<Rec>>>(std::move(rows));
+    QThreadPool::globalInstance()->start([aside] { aside->clear(); });
+}
+
 void DataSet::Close()
 {
     closeInternal(true);
@@ -710,6 +724,7 @@ void DataSet::closeInternal(bool notifyViews)
     m_editTarget = nullptr;
     disconnectLookups();
     if (!m_memory) {
+        releaseRows(std::move(m_rows));
         m_rows.clear();
         m_cells.clear();
         m_cellFrom.clear();
@@ -766,18 +781,75 @@ struct DataSet::EventScope
 
 void DataSet::calcRecord(Rec *rec, int recNo)
 {
-    if (!m_onCalc)
+    if (!m_onCalc) {
+        if (!m_onCalcRecord)
+            return;
+        const RecordCalcFunction calc = m_onCalcRecord(*this);
+        if (!calc)
+            return;
+        for (const int slot : m_calcSlots)
+            setSlot(rec, slot, QVariant());
+        std::mutex lookups;
+        RecordCalc one(this, rec, recNo, &lookups);
+        calc(one);
         return;
+    }
     for (const int slot : m_calcSlots)
         setSlot(rec, slot, QVariant());
     EventScope scope(this, DataSetState::CalcFields, rec, recNo);
     m_onCalc(*this);
 }
 
+// The record calculation over every record, in ranges on several threads when
+// there are enough of them. Each record is written only by the range that holds
+// it; the first failing record in arrival order is reported, as a pass in order
+// would have stopped there.
+void DataSet::calcAllRecords()
+{
+    const RecordCalcFunction calc = m_onCalcRecord(*this);
+    if (!calc)
+        return;
+    constexpr std::size_t kChunk = 32;
+    const std::size_t count = m_rows.size();
+    std::mutex lookups;
+    std::mutex failures;
+    std::size_t failedAt = count;
+    std::exception_ptr failure;
+    forChunks(count, kChunk, chunkHelpers(count, kChunk), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            try {
+                Rec *rec = m_rows[i].get();
+                for (const int slot : m_calcSlots)
+                    setSlot(rec, slot, QVariant());
+                RecordCalc one(this, rec, int(i) + 1, &lookups);
+                calc(one);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failures);
+                if (i < failedAt) {
+                    failedAt = i;
+                    failure = std::current_exception();
+                }
+                return; // the rest of this range comes after the failure
+            }
+        }
+    });
+    if (!failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        raise(DataError::CalcFailed,
+              QStringLiteral("Calculation of record %1 failed: %2").arg(failedAt + 1).arg(errorText(e)));
+    }
+}
+
 void DataSet::calcAll()
 {
-    if (!m_onCalc)
+    if (!m_onCalc) {
+        if (m_onCalcRecord)
+            calcAllRecords();
         return;
+    }
     for (size_t i = 0; i < m_rows.size(); ++i) {
         try {
             calcRecord(m_rows[i].get(), int(i) + 1);
@@ -806,6 +878,50 @@ void DataSet::filterAll()
                                                .arg(rec->natural + 1).arg(errorText(e)));
         }
     }
+}
+
+// ---------------------------------------------------------------- record calculation
+
+// A field of another dataset has no slot in this record.
+static void checkOwner(const DataSet *dataSet, const Field &field)
+{
+    if (field.Owner() != dataSet)
+        throw DataSetError(DataError::FieldNotFound,
+                           QStringLiteral("Field '%1' is not a field of this dataset").arg(field.FieldName()));
+}
+
+FieldText RecordCalc::Text(const Field &field) const
+{
+    checkOwner(m_dataSet, field);
+    if (field.Kind() == FieldKind::Lookup) {
+        const std::lock_guard<std::mutex> lock(*m_lookups);
+        return m_dataSet->textOf(m_rec, field);
+    }
+    return m_dataSet->textOf(m_rec, field);
+}
+
+QVariant RecordCalc::Value(const Field &field) const
+{
+    checkOwner(m_dataSet, field);
+    if (field.Kind() == FieldKind::Lookup) {
+        const std::lock_guard<std::mutex> lock(*m_lookups);
+        return m_dataSet->valueOf(m_rec, field);
+    }
+    return m_dataSet->valueOf(m_rec, field);
+}
+
+void RecordCalc::SetValue(const Field &field, const QVariant &value)
+{
+    // The checks and the conversion of Field::SetValue and of a write in the
+    // calculation event.
+    checkOwner(m_dataSet, field);
+    if (field.Kind() == FieldKind::Lookup)
+        m_dataSet->raise(DataError::ReadOnly, QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
+    if (field.Kind() == FieldKind::Data)
+        m_dataSet->raise(DataError::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
+    QVariant stored = conv::toStored(value, field.DataType());
+    m_rec->v[field.m_slot] = std::move(stored);
+    m_rec->clearInCells(field.m_slot);
 }
 
 void DataSet::SetOnFilterRecord(FilterRecordEvent event)

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qdata {
@@ -41,8 +42,16 @@ struct Bookmark
 };
 
 class DataSet;
+class RecordCalc;
 using CalcFieldsEvent = std::function<void(DataSet &)>;
 using FilterRecordEvent = std::function<bool(DataSet &)>;
+// A calculation of one record through a RecordCalc, without the cursor. The
+// outer function runs once per calculation pass, on the dataset's thread, and
+// returns the function that calculates one record; that one may run for
+// several records at once on several threads, so it reads only its record and
+// what the outer function captured.
+using RecordCalcFunction = std::function<void(RecordCalc &)>;
+using RecordCalcEvent = std::function<RecordCalcFunction(DataSet &)>;
 
 // A dataset: fields, records from a source or an in-memory table, and a view of
 // them filtered, ordered and restricted to a master's current record.
@@ -107,6 +116,11 @@ public:
     // effect at once when the filter is on.
     void SetOnCalcFields(CalcFieldsEvent event) { m_onCalc = std::move(event); }
     const CalcFieldsEvent &OnCalcFields() const { return m_onCalc; }
+    // The calculation as a record calculation: used while no calculation event
+    // is set, with the same results and errors as that event would give. At an
+    // open, the records of a larger result are calculated on several threads.
+    void SetOnCalcRecord(RecordCalcEvent event) { m_onCalcRecord = std::move(event); }
+    const RecordCalcEvent &OnCalcRecord() const { return m_onCalcRecord; }
     void SetOnFilterRecord(FilterRecordEvent event);
     const FilterRecordEvent &OnFilterRecord() const { return m_onFilter; }
 
@@ -194,6 +208,7 @@ Q_SIGNALS:
 
 private:
     friend class Field;
+    friend class RecordCalc;
     struct Rec;
     struct EventScope;
     struct IndexDef
@@ -234,10 +249,12 @@ private:
     void fillRows(ResultSet &result);
     void calcRecord(Rec *rec, int recNo);
     void calcAll();
+    void calcAllRecords();
     bool filterRecord(Rec *rec);
     void filterAll();
     void finishOpen(bool runCalc);
     void closeInternal(bool notifyViews);
+    static void releaseRows(std::vector<std::unique_ptr<Rec>> rows);
     void rebuildFieldList();
 
     QList<int> resolveFields(const QString &fields, bool forIndex) const;
@@ -265,6 +282,7 @@ private:
 
     std::function<ResultSet()> m_fetch;
     CalcFieldsEvent m_onCalc;
+    RecordCalcEvent m_onCalcRecord;
     FilterRecordEvent m_onFilter;
 
     std::vector<std::unique_ptr<Field>> m_declared;
@@ -314,6 +332,37 @@ private:
 
     int m_disableCount = 0;
     int m_pending = 0;
+};
+
+// One record of a record calculation: reads its fields as the cursor's fields
+// would on it and writes its calculated fields. Reads of different records may
+// run at once; a lookup field's reads take turns.
+class RecordCalc final
+{
+public:
+    Q_DISABLE_COPY_MOVE(RecordCalc)
+
+    // As Field::Text on this record.
+    FieldText Text(const Field &field) const;
+    // As Field::Value on this record.
+    QVariant Value(const Field &field) const;
+    // As Field::SetValue inside the calculation event: calculated fields only.
+    void SetValue(const Field &field, const QVariant &value);
+    void Clear(const Field &field) { SetValue(field, QVariant()); }
+    // RecNo inside the calculation event.
+    int RecNo() const { return m_recNo; }
+
+private:
+    friend class DataSet;
+    RecordCalc(const DataSet *dataSet, DataSet::Rec *rec, int recNo, std::mutex *lookups)
+        : m_dataSet(dataSet), m_rec(rec), m_recNo(recNo), m_lookups(lookups)
+    {
+    }
+
+    const DataSet *m_dataSet;
+    DataSet::Rec *m_rec;
+    int m_recNo;
+    std::mutex *m_lookups;
 };
 
 } // namespace qdata

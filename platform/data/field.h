@@ -57,6 +57,7 @@ public:
 
 private:
     friend class DataSet;
+    friend class RecordCalc;
 
     DataSet *m_dataSet;
     FieldDef m_def;

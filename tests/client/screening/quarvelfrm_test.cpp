@@ -1019,6 +1019,74 @@ TEST_F(ScreeningWindow, TheEventsFindTheirFieldsAgainForEveryFieldList)
     expectMarksAsReadByName(ds(), frm->markSettings(), "the screening dataset again");
 }
 
+// The fixture's rows many times over, in the cells a server reply fills: the
+// numeric columns hold numbers of every awkward kind (the server's DECIMAL
+// columns arrive as numbers), integers, texts and nulls, so that the marks of
+// a table large enough to be calculated in ranges meet each of them.
+qdata::ResultSet manyAwkwardRows(int count)
+{
+    const qdata::ResultSet base = fixtureResult();
+    const QVariant values[] = {40.0,     39.99999999999999, 0.1 + 0.2, -0.0,   0.0,   1e-5,  123456789012345.6,
+                               1e15,     1e300,             5e-324,    2.5,    -12.5, 40.01, qint64(40),
+                               qint64(-3), QStringLiteral("40"), QStringLiteral(" 41 "), QStringLiteral("_"),
+                               QString(), QVariant(), QStringLiteral("۴۰"), QStringLiteral("1e3"), 100.0, 7.0};
+    const qsizetype kinds = qsizetype(std::size(values));
+    const QStringList numeric = {"CANSLIM_percent1", "CANSLIM_percent2", "CANSLIM_percent3", "CANSLIM_percent4",
+                                 "CANSLIM1", "CANSLIM2", "CANSLIM3", "CANSLIM4", "tadil_diff", "rection_diff",
+                                 "nav", "pnav"};
+    qdata::RowsBuilder b;
+    for (int r = 0; r < count; ++r) {
+        const qdata::Rows::Row row = base.rows.at(r % base.rows.size());
+        b.beginRow();
+        for (qsizetype c = 0; c < base.columns.size(); ++c) {
+            QVariant v = row.at(c);
+            const qsizetype k = numeric.indexOf(base.columns[c].name);
+            if (k >= 0 && (r + k) % 3 != 0)
+                v = values[(r * 7 + k * 5) % kinds];
+            if (v.isNull())
+                b.null();
+            else if (v.typeId() == QMetaType::LongLong)
+                b.integer(v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                b.real(v.toDouble());
+            else
+                b.text(v.toString().toUtf8());
+        }
+        b.endRow();
+    }
+    qdata::ResultSet rs;
+    rs.columns = base.columns;
+    rs.rows = b.finish();
+    return rs;
+}
+
+TEST_F(ScreeningWindow, TheMarksOfALargeTableAreEachRecordsOwn)
+{
+    // The screening dataset through the window, with two sets of settings.
+    ds().SetSource([] { return manyAwkwardRows(1500); });
+    frm->CheckBox9->setChecked(true);  // every market
+    frm->CheckBox12->setChecked(true); // and the rows that cannot be judged
+    frm->CheckBox5->setChecked(false);
+    frm->Button1Click();
+    ASSERT_GT(ds().RecordCount(), 1000);
+    expectMarksAsReadByName(ds(), frm->markSettings(), "a large table");
+    frm->RadioButton2->setChecked(true);
+    frm->SpinEdit2->setValue(70);
+    frm->RadioButton6->setChecked(true);
+    frm->SpinEdit1->setValue(55);
+    frm->Button1Click();
+    expectMarksAsReadByName(ds(), frm->markSettings(), "a large table, several periods, four quarters");
+
+    // Another dataset with the fields in another order, unfiltered.
+    qdata::DataSet other;
+    other.SetSource([] { return manyAwkwardRows(777); });
+    other.SetOnCalcRecord([](qdata::DataSet &d) { return DmServer->TessavarClientDataSetCalcRecord(d); });
+    declareShuffled(other, true);
+    other.Open();
+    ASSERT_EQ(other.RecordCount(), 777);
+    expectMarksAsReadByName(other, frm->markSettings(), "another large dataset");
+}
+
 // ---------------------------------------------------------------- show, keys, close
 
 TEST_F(ScreeningWindow, ShowingAppliesAndAppliesAgainHalfASecondLater)
