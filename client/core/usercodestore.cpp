@@ -13,6 +13,23 @@ namespace {
 
 const char kFileName[] = "usercode.qvl";
 
+// A regular file of this user's own, private to it, with no other name, whose
+// bytes are `data`: what a save of `data` would leave.
+bool holdsExactly(const QByteArray &path, const QByteArray &data)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & 07777) != (S_IRUSR | S_IWUSR) || info.st_nlink != 1 || info.st_size != data.size())
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    QByteArray bytes(data.size() + 1, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, bytes.data(), size_t(bytes.size()));
+    ::close(fd);
+    return got == data.size() && std::memcmp(bytes.constData(), data.constData(), size_t(got)) == 0;
+}
+
 } // namespace
 
 bool UserCodeStore::isValidCode(const QString &code)
@@ -86,13 +103,18 @@ bool UserCodeStore::save(const QString &folder, const QString &code, QString *er
         return fail(QStringLiteral("cannot create %1").arg(folder));
     const QString path = filePath(folder);
     const QByteArray temp = QFile::encodeName(path + QStringLiteral(".new"));
+    ::unlink(temp.constData());
+    const QByteArray data = code.toLatin1() + '\n';
+    // The start signs in with the stored code: a file that already holds it,
+    // as a rewrite would leave it, is not written again (a rewrite waits for
+    // the disk).
+    if (holdsExactly(QFile::encodeName(path), data))
+        return true;
     // Created private from the start: the code is never readable by others,
     // not even for a moment.
-    ::unlink(temp.constData());
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    const QByteArray data = code.toLatin1() + '\n';
     const bool written = ::write(fd, data.constData(), size_t(data.size())) == data.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {

@@ -110,3 +110,86 @@ TEST_F(UserCodeFile, AFileOthersCouldReadIsMadePrivate)
     EXPECT_EQ(UserCodeStore::load(folder()), QStringLiteral("DEMXA1B2"));
     EXPECT_EQ(modeOf(file()), mode_t(0600));
 }
+
+namespace {
+
+struct FileId
+{
+    ino_t inode = 0;
+    mode_t mode = 0;
+    bool regular = false;
+};
+
+FileId idOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, mode_t(st.st_mode & 07777), S_ISREG(st.st_mode)};
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(UserCodeFile, ASaveOfTheCodeTheFileHoldsLeavesTheFileAsItIs)
+{
+    ASSERT_TRUE(UserCodeStore::save(folder(), QStringLiteral("DEMXA1B2")));
+    const FileId before = idOf(file());
+    // A leftover of a save that was cut off goes all the same.
+    writeFile(file() + QStringLiteral(".new"), "OTHR2C3D\n", QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(UserCodeStore::save(folder(), QStringLiteral("DEMXA1B2")));
+    EXPECT_EQ(idOf(file()).inode, before.inode);
+    EXPECT_EQ(bytesOf(file()), QByteArray("DEMXA1B2\n"));
+    EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".new")));
+}
+
+TEST_F(UserCodeFile, AFileThatDiffersFromWhatASaveWritesIsReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString other = dir.filePath(QStringLiteral("elsewhere"));
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        QFile::Permissions perms;
+        bool symlink;
+        bool secondName;
+    } cases[] = {
+        {"another code", "OTHR2C3D\n", QFile::ReadOwner | QFile::WriteOwner, false, false},
+        {"no line end", "DEMXA1B2", QFile::ReadOwner | QFile::WriteOwner, false, false},
+        {"CR LF", "DEMXA1B2\r\n", QFile::ReadOwner | QFile::WriteOwner, false, false},
+        {"blanks after it", "DEMXA1B2\n ", QFile::ReadOwner | QFile::WriteOwner, false, false},
+        {"readable by the group", "DEMXA1B2\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup, false, false},
+        {"read-only", "DEMXA1B2\n", QFile::ReadOwner, false, false},
+        {"a link to a file with the code", "DEMXA1B2\n", QFile::ReadOwner | QFile::WriteOwner, true, false},
+        {"a second name", "DEMXA1B2\n", QFile::ReadOwner | QFile::WriteOwner, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        QFile::remove(other);
+        if (c.symlink) {
+            writeFile(other, c.content, c.perms);
+            ASSERT_TRUE(QFile::link(other, file()));
+        } else {
+            writeFile(file(), c.content, c.perms);
+            if (c.secondName)
+                ASSERT_EQ(::link(QFile::encodeName(file()).constData(), QFile::encodeName(other).constData()), 0);
+        }
+        const FileId before = idOf(file());
+        QString error;
+        ASSERT_TRUE(UserCodeStore::save(folder(), QStringLiteral("DEMXA1B2"), &error)) << error.toStdString();
+        const FileId after = idOf(file());
+        EXPECT_NE(after.inode, before.inode);
+        EXPECT_TRUE(after.regular);
+        EXPECT_EQ(after.mode, mode_t(0600));
+        EXPECT_EQ(bytesOf(file()), QByteArray("DEMXA1B2\n"));
+        if (c.symlink || c.secondName)
+            EXPECT_EQ(bytesOf(other), c.content) << "the other name keeps its own file";
+    }
+}

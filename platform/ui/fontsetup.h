@@ -1,0 +1,21 @@
+#pragma once
+
+namespace qui {
+
+// The font configuration (fontconfig's settings and its lists of the fonts on
+// the system) takes milliseconds to load, and the first text of a program
+// needs it. startFontSetup() loads it on a worker; a later call does nothing.
+// awaitFontSetup() returns once that load has finished (at once when none was
+// started). Loading it twice is safe: the first one done is used.
+void startFontSetup();
+void awaitFontSetup();
+
+// Qt reads its font database again on its first use after an application
+// font was added; startFontDatabaseRead() has that read done on a worker at
+// once, so that the first text finds it ready (or waits for the rest of it).
+void startFontDatabaseRead();
+// Returns once a read started above has finished; the application object
+// waits for it before Qt's font machinery goes.
+void awaitFontDatabaseRead();
+
+} // namespace qui
