@@ -28,12 +28,6 @@ void setProgramTitle()
 
 void runProgramBlock()
 {
-    // The start-up checks ask for the internet state after the windows are
-    // made: its plugins load on a worker meanwhile.
-    qsys::prepareConnectivity();
-    // So does libcurl's set-up, which the server data module's first
-    // connection would otherwise do.
-    qnet::prepareCurl();
     Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
     Set_Regional_Persian();
     qui::Application::setExceptionHandler(AppException);
@@ -42,11 +36,20 @@ void runProgramBlock()
     font.setPointSize(9);
     QApplication::setFont(font);
 
-    // Both pictures of the start are drawn on workers from here on.
+    // The splash's picture is drawn on a worker while the window is made.
     SplashForm = new TSplashForm;
-    TMainPicture::prepare();
     SplashForm->ProgressBar1->setMaximum(53);
     SplashForm->showNow();
+
+    // The rest of the workers' jobs start once the splash is on screen: they
+    // would hold the font database and Qt's plugin loader while the splash
+    // waits for its picture. The main window's picture is drawn while the
+    // windows are made; the start-up checks ask for the internet state after
+    // them, whose plugins load meanwhile; so does libcurl's set-up, which the
+    // server data module's first connection would otherwise do.
+    TMainPicture::prepare();
+    qsys::prepareConnectivity();
+    qnet::prepareCurl();
 
     setProgramTitle();
 

@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/fontsetup.h"
 #include "platform/ui/waitbox.h"
 
 #include <exception>
@@ -20,6 +21,14 @@ QString &programTitle()
     return t;
 }
 
+// Qt's own set-up comes first in the constructor; the font configuration
+// loads beside it.
+int &withFontSetupStarted(int &argc)
+{
+    startFontSetup();
+    return argc;
+}
+
 } // namespace
 
 void Application::setTitle(const QString &title)
@@ -32,8 +41,13 @@ QString Application::title()
     return programTitle();
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(withFontSetupStarted(argc), argv)
 {
+}
+
+Application::~Application()
+{
+    awaitFontDatabaseRead();
 }
 
 void Application::setExceptionHandler(ExceptionHandler h)

@@ -18,6 +18,7 @@ public:
     using ExceptionHandler = std::function<void(const QString &message)>;
 
     explicit Application(int &argc, char **argv);
+    ~Application() override;
 
     // Without a handler the message goes to the log and the wait box closes.
     static void setExceptionHandler(ExceptionHandler handler);

@@ -1,5 +1,7 @@
 #include "platform/ui/persianfont.h"
 
+#include "platform/ui/fontsetup.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -62,6 +64,8 @@ QStringList fontSearchDirs()
 QString loadPersianFont(const QStringList &searchDirs)
 {
     const QHash<QString, QString> files = fontFiles(searchDirs.isEmpty() ? fontSearchDirs() : searchDirs);
+    // The font database's first use needs the font configuration.
+    awaitFontSetup();
     for (const char *preferred : kPreferred) {
         const QString regular = QString::fromLatin1(preferred);
         const auto found = files.constFind(regular);
@@ -76,6 +80,7 @@ QString loadPersianFont(const QStringList &searchDirs)
         const auto boldFile = files.constFind(bold);
         if (boldFile != files.constEnd())
             QFontDatabase::addApplicationFont(boldFile.value());
+        startFontDatabaseRead();
         return families.first();
     }
     return defaultFamily();

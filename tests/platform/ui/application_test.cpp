@@ -1,12 +1,20 @@
 #include "platform/ui/application.h"
+#include "platform/ui/fontsetup.h"
+#include "platform/ui/persianfont.h"
 #include "platform/ui/waitbox.h"
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <fontconfig/fontconfig.h>
 
 #include <stdexcept>
 
@@ -107,3 +115,55 @@ TEST_F(ApplicationTest, AFailingHandlerDoesNotEndTheProgram)
 }
 
 } // namespace
+
+namespace {
+
+// The family name fontconfig itself reads from a font file.
+QString familyInFile(const QString &path)
+{
+    int count = 0;
+    FcPattern *pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(QFile::encodeName(path).constData()), 0,
+                                         nullptr, &count);
+    if (!pattern)
+        return {};
+    FcChar8 *family = nullptr;
+    QString name;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch)
+        name = QString::fromUtf8(reinterpret_cast<const char *>(family));
+    FcPatternDestroy(pattern);
+    return name;
+}
+
+} // namespace
+
+// The font configuration loads on a worker beside the application's own
+// set-up, and the font database is read again on a worker once the Persian
+// font is added: the program's text gets the same fonts as without either.
+TEST(FontSetup, TheProgramsTextGetsThePersianFontFromTheConfigurationLoadedBeside)
+{
+    qui::awaitFontSetup();
+    const QString sans = qui::fontSearchDirs().isEmpty() ? QString() : [] {
+        for (const QString &dir : qui::fontSearchDirs()) {
+            QDirIterator it(dir, {QStringLiteral("NotoSansArabic-Regular.ttf")}, QDir::Files,
+                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+            if (it.hasNext())
+                return it.next();
+        }
+        return QString();
+    }();
+    ASSERT_FALSE(sans.isEmpty()) << "the setup installs fonts-noto-core";
+    const QString expected = familyInFile(sans);
+    ASSERT_FALSE(expected.isEmpty());
+
+    const QString family = qui::loadPersianFont();
+    EXPECT_EQ(family, expected);
+    // Asked while the worker may still be reading the database, and after.
+    const QFontInfo early(QFont(family, 12));
+    EXPECT_EQ(early.family(), expected);
+    qui::awaitFontDatabaseRead();
+    EXPECT_TRUE(QFontDatabase::families().contains(expected));
+    QFont bold(family, 12);
+    bold.setBold(true);
+    EXPECT_EQ(QFontInfo(bold).family(), expected);
+    EXPECT_TRUE(QFontInfo(bold).bold());
+}
