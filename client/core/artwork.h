@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QPainter;
 
 // The program's own pictures, drawn with QPainter: the main window's picture
@@ -13,7 +15,8 @@ namespace Artwork {
 void paintMainPicture(QPainter &painter);
 
 // The splash picture inside `box` (the area above the label and progress bar).
-void paintSplashPicture(QPainter &painter, const QRect &box);
+// `beforeTexts`, when given, runs between the drawing and the texts.
+void paintSplashPicture(QPainter &painter, const QRect &box, const std::function<void()> &beforeTexts = {});
 QRect splashPictureRect(const QSize &window);
 
 // The start window's 636 by 357 picture.

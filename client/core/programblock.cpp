@@ -18,6 +18,8 @@
 #include <QFont>
 #include <QProgressBar>
 
+#include <future>
+
 void setProgramTitle()
 {
     // The title is not Qt's display name: X11 and Wayland would append that
@@ -28,6 +30,10 @@ void setProgramTitle()
 
 void runProgramBlock()
 {
+    // The splash's picture starts on a worker at once; its texts wait for the
+    // program's font (a promise given up lets them go too).
+    std::promise<void> fontSet;
+    TSplashForm::preparePicture(fontSet.get_future().share());
     Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
     Set_Regional_Persian();
     qui::Application::setExceptionHandler(AppException);
@@ -35,8 +41,8 @@ void runProgramBlock()
     QFont font(qui::loadPersianFont());
     font.setPointSize(9);
     QApplication::setFont(font);
+    fontSet.set_value();
 
-    // The splash's picture is drawn on a worker while the window is made.
     SplashForm = new TSplashForm;
     SplashForm->ProgressBar1->setMaximum(53);
     SplashForm->showNow();
@@ -61,6 +67,7 @@ void endProgramBlock()
 {
     delete SplashForm;
     SplashForm = nullptr;
+    TSplashForm::dropPreparedPicture();
     destroyForms();
     TMainPicture::dropPrepared();
 }

@@ -18,8 +18,36 @@
 namespace {
 
 const QColor kBackground(0xEB, 0xEB, 0xEB);
+const QSize kWindowSize(500, 637);
+
+std::unique_ptr<PictureJob> &prepared()
+{
+    static std::unique_ptr<PictureJob> job;
+    return job;
+}
+
+std::unique_ptr<PictureJob> startPicture(const std::shared_future<void> &textsMayStart)
+{
+    const QSize box = Artwork::splashPictureRect(kWindowSize).size();
+    return std::make_unique<PictureJob>(box, qApp->devicePixelRatio(), kBackground, [box, textsMayStart](QPainter &p) {
+        Artwork::paintSplashPicture(p, QRect(QPoint(0, 0), box), [&textsMayStart] {
+            if (textsMayStart.valid())
+                textsMayStart.wait();
+        });
+    });
+}
 
 } // namespace
+
+void TSplashForm::preparePicture(std::shared_future<void> textsMayStart)
+{
+    prepared() = startPicture(textsMayStart);
+}
+
+void TSplashForm::dropPreparedPicture()
+{
+    prepared().reset();
+}
 
 TSplashForm::TSplashForm(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -29,7 +57,7 @@ TSplashForm::TSplashForm(QWidget *parent)
     setObjectName(QStringLiteral("SplashForm"));
     // The creation handler installs the program-wide handler again.
     qui::Application::setExceptionHandler(AppException);
-    setFixedSize(500, 637);
+    setFixedSize(kWindowSize);
     setCursor(Qt::WaitCursor);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
@@ -49,11 +77,8 @@ TSplashForm::TSplashForm(QWidget *parent)
     ProgressBar1->setLayoutDirection(Qt::LeftToRight);
 
     // The picture is drawn on a worker while the program goes on to show the
-    // window.
-    const QSize box = picture.size();
-    m_pictureJob = std::make_unique<PictureJob>(box, qApp->devicePixelRatio(), kBackground, [box](QPainter &p) {
-        Artwork::paintSplashPicture(p, QRect(QPoint(0, 0), box));
-    });
+    // window, unless the program's start has one under way already.
+    m_pictureJob = prepared() ? std::move(prepared()) : startPicture({});
 }
 
 TSplashForm::~TSplashForm() = default;

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <future>
 #include <memory>
 
 class PictureJob;
@@ -32,6 +33,14 @@ public:
     // started by the constructor (on a worker, at the primary screen's pixel
     // ratio) does not fit.
     QPixmap paintPictureInPlace(qreal ratio) const;
+
+    // Starts the picture before the window exists, for the program's start:
+    // the worker draws all but the texts at once and the texts once
+    // `textsMayStart` is ready (the program's font is set by then). The next
+    // splash made takes it instead of starting its own; dropPreparedPicture
+    // lets go of one never taken.
+    static void preparePicture(std::shared_future<void> textsMayStart);
+    static void dropPreparedPicture();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -62,7 +62,7 @@ QRect splashPictureRect(const QSize &window)
     return QRect(0, 0, window.width(), window.height() - 18 - 10);
 }
 
-void paintSplashPicture(QPainter &p, const QRect &box)
+void paintSplashPicture(QPainter &p, const QRect &box, const std::function<void()> &beforeTexts)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -78,6 +78,8 @@ void paintSplashPicture(QPainter &p, const QRect &box)
     marketLine(p, QRectF(box.left(), box.top() + box.height() * 0.55, box.width(), box.height() * 0.3),
                QColor(0x4F, 0xD1, 0xC5, 120), 3);
     mark(p, QPointF(box.center().x() - 38, box.top() + 230), 2.2);
+    if (beforeTexts)
+        beforeTexts();
     text(p, QRectF(box.left(), box.top() + 250, box.width(), 60), QStringLiteral("Tessavar سهام"), 40, Qt::white, true);
     text(p, QRectF(box.left() + 40, box.top() + 312, box.width() - 80, 60),
          QStringLiteral("غربالگری و تحلیل بنیادی سهام بورس و فرابورس ایران"), 17, QColor(0xA9, 0xBE, 0xD3));

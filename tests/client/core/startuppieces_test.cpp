@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -199,6 +201,34 @@ TEST(PictureJob, TheSplashFirstPaintEqualsThePictureDrawnInPlace)
     const QImage expected = shown(inPlace).convertToFormat(pictureArea.format());
     ASSERT_EQ(pictureArea.size(), expected.size());
     EXPECT_TRUE(pictureArea == expected);
+}
+
+TEST(PictureJob, TheSplashPicturePreparedBeforeTheWindowEqualsTheOneDrawnInPlace)
+{
+    // The program's start: the picture starts before the window, its texts
+    // once the font is set.
+    std::promise<void> fontSet;
+    TSplashForm::preparePicture(fontSet.get_future().share());
+    fontSet.set_value();
+    TSplashForm splash;
+    const QImage painted = splash.grab().toImage();
+
+    TSplashForm reference;
+    const QPixmap inPlace = reference.paintPictureInPlace(splash.devicePixelRatioF());
+    const QRect box = Artwork::splashPictureRect(splash.size());
+    const QImage pictureArea = painted.copy(QRect(box.topLeft() * painted.devicePixelRatio(),
+                                                  box.size() * painted.devicePixelRatio()));
+    const QImage expected = shown(inPlace).convertToFormat(pictureArea.format());
+    ASSERT_EQ(pictureArea.size(), expected.size());
+    EXPECT_TRUE(pictureArea == expected);
+
+    // A start that ends before its font is set lets the worker finish: the
+    // prepared picture can be dropped.
+    {
+        std::promise<void> never;
+        TSplashForm::preparePicture(never.get_future().share());
+    }
+    TSplashForm::dropPreparedPicture();
 }
 
 // Counts the paint events a widget gets.
