@@ -224,6 +224,9 @@ std::optional<double> numberIn(const qdata::FieldText &value)
 {
     if (value.isNull())
         return std::nullopt;
+    // A number whose text reads back as itself is that number.
+    if (value.hasNumber())
+        return value.number();
     if (!value.isUtf8())
         return numberOfText(value.string());
     const QUtf8StringView bytes = value.utf8();

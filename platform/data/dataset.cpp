@@ -274,6 +274,8 @@ FieldText DataSet::textOf(const Rec *rec, const Field &field) const
             return FieldText::fromUtf8(utf8, size);
         }
         case CellKind::Real: {
+            if (FieldText::readsBackExactly(cell->real))
+                return FieldText::fromNumber(cell->real);
             char ascii[conv::kFloatTextMax];
             const int n = conv::floatTextAscii(cell->real, ascii);
             if (n >= 0)

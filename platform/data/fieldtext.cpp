@@ -2,10 +2,50 @@
 
 #include "resultset.h"
 
+#include <cmath>
+
 namespace qdata {
+
+bool FieldText::readsBackExactly(double d)
+{
+    // An integer m below 10^15 and a power of ten up to 10^4 are exact, and
+    // their quotient is the double nearest m / 10^k: when that is d, the
+    // decimal has at most 15 significant digits and rounds to d, so d's
+    // shortest digits number 15 or fewer, which is the text a field lays out,
+    // and that text reads back as d. Between 10^-4 and 10^15 it is written
+    // without an exponent.
+    if (d == 0)
+        return true;
+    const double size = std::fabs(d);
+    if (!(size >= 1e-4 && size < 1e15))
+        return false;
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    for (const double scale : kScale) {
+        const double m = std::nearbyint(d * scale);
+        if (std::fabs(m) < 1e15 && m / scale == d)
+            return true;
+    }
+    return false;
+}
+
+void FieldText::layOut() const
+{
+    m_pending = false;
+    const int n = conv::floatTextAscii(m_number, m_digits);
+    if (n >= 0) {
+        m_size = n;
+        return;
+    }
+    // Not reached for a number that reads back exactly; the general text then.
+    const QByteArray text = conv::toText(QVariant(m_number), FieldType::String).toLatin1();
+    m_size = qMin(qsizetype(text.size()), qsizetype(conv::kFloatTextMax));
+    std::copy(text.constData(), text.constData() + m_size, m_digits);
+}
 
 QString FieldText::toString() const
 {
+    if (m_pending)
+        layOut();
     switch (m_form) {
     case Form::Null: return QString();
     case Form::String: return m_string;

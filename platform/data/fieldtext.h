@@ -42,7 +42,28 @@ public:
         return t;
     }
 
+    // The text of a number that reads back as that very number (see
+    // readsBackExactly): its digits are laid out only when the text is read,
+    // and number() gives it without reading them.
+    static FieldText fromNumber(double d)
+    {
+        FieldText t;
+        t.m_form = Form::Digits;
+        t.m_number = d == 0 ? 0.0 : d; // "0" reads back as +0
+        t.m_hasNumber = true;
+        t.m_pending = true;
+        return t;
+    }
+    // True when d's text as a field lays it out (15 significant digits) is in
+    // fixed notation and reads back as d exactly: d is a decimal of at most 15
+    // significant digits, with at most four after the point, or zero.
+    static bool readsBackExactly(double d);
+
     bool isNull() const { return m_form == Form::Null; }
+    // The number this text was made from, when it reads back as exactly that
+    // number (fromNumber); otherwise none, and the text is to be read.
+    bool hasNumber() const { return m_hasNumber; }
+    double number() const { return m_number; }
     // True when the text is in bytes (utf8()); false for a null or a text
     // held as a QString (string()).
     bool isUtf8() const { return m_form == Form::Utf8 || m_form == Form::Digits; }
@@ -51,22 +72,29 @@ public:
     bool isCellText() const { return m_form == Form::Utf8; }
     QUtf8StringView utf8() const
     {
+        if (m_pending)
+            layOut();
         return m_form == Form::Digits ? QUtf8StringView(m_digits, m_size)
                : m_form == Form::Utf8 ? QUtf8StringView(m_data, m_size)
                                       : QUtf8StringView();
     }
     const QString &string() const { return m_string; }
-    bool isEmpty() const { return isUtf8() ? m_size == 0 : m_string.isEmpty(); }
+    bool isEmpty() const { return isUtf8() ? !m_pending && m_size == 0 : m_string.isEmpty(); }
     // The text as a QString (empty for a null).
     QString toString() const;
 
 private:
+    void layOut() const;
+
     enum class Form : quint8 { Null, Utf8, Digits, String };
     Form m_form = Form::Null;
+    bool m_hasNumber = false;
+    mutable bool m_pending = false; // the digits of m_number are still to be laid out
     const char *m_data = nullptr;
-    qsizetype m_size = 0;
+    mutable qsizetype m_size = 0;
+    double m_number = 0;
     QString m_string;
-    char m_digits[conv::kFloatTextMax];
+    mutable char m_digits[conv::kFloatTextMax];
 };
 
 } // namespace qdata

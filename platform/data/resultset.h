@@ -119,7 +119,7 @@ public:
     // The cells of a result, shared by the copies of the result and kept alive
     // by whoever holds this pointer (a dataset that reads them later).
     struct Store;
-    std::shared_ptr<const Store> store() const { return m_cells; }
+    const std::shared_ptr<const Store> &store() const { return m_cells; }
 
 private:
     friend class RowsBuilder;

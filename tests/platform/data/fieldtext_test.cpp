@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <limits>
 
 using qdata::DataSet;
@@ -149,6 +152,61 @@ TEST_F(FieldTextTest, AnIntegerFieldReadsItsText)
 {
     EXPECT_EQ(ds.TextViewAt(0, 1).toString(), QStringLiteral("1"));
     EXPECT_FALSE(ds.TextViewAt(0, 1).isNull());
+}
+
+
+// A number that reads back exactly is given as that number, and its text is
+// still the field's text; checked against the C library's "%.15g" and strtod.
+TEST(FieldTextNumber, ANumberGivenWithoutItsTextIsTheNumberItsTextReads)
+{
+    std::vector<double> values = {0.0, -0.0, 12.5, -1234.56, 40, 39.99, 0.0001, -0.0001, 0.00015, 999999999999999.0,
+                                  123456789012345.0, 12345678901234.5, 1e15, 0.1 + 0.2, 1.0 / 3, 1e20, 0.00001234,
+                                  0.0000999, kSubnormal, 1e300, -2.5e-7, 0.12345, 1234567890.1234,
+                                  std::numeric_limits<double>::infinity(), std::nan("")};
+    // Decimals as a server sends them, and doubles of every size.
+    std::uint64_t seed = 88172645463325252ULL;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double scale[] = {1, 10, 100, 1000, 10000, 100000};
+        const auto digits = double(next() % 1000000000000000ULL);
+        values.push_back((next() & 1 ? -1 : 1) * digits / scale[next() % 6]);
+        double any;
+        const std::uint64_t bits = next();
+        std::memcpy(&any, &bits, sizeof(any));
+        values.push_back(any);
+    }
+    int exact = 0;
+    for (const double d : values) {
+        if (!FieldText::readsBackExactly(d))
+            continue;
+        ++exact;
+        // Both zeros read "0", as in the table above.
+        const QString text = d == 0 ? QStringLiteral("0") : printfText(d);
+        ASSERT_FALSE(text.contains(QLatin1Char('e'))) << text.toStdString();
+        const QByteArray latin = text.toLatin1();
+        ASSERT_EQ(std::strtod(latin.constData(), nullptr), d == 0 ? 0.0 : d) << text.toStdString();
+        const FieldText t = FieldText::fromNumber(d);
+        ASSERT_TRUE(t.hasNumber());
+        EXPECT_EQ(t.number(), std::strtod(latin.constData(), nullptr)) << text.toStdString();
+        EXPECT_FALSE(std::signbit(t.number()) && t.number() == 0);
+        EXPECT_FALSE(t.isEmpty());
+        EXPECT_TRUE(t.isUtf8());
+        // Copied before and after its digits are laid out.
+        const FieldText before = t;
+        ASSERT_EQ(QString::fromUtf8(t.utf8().data(), t.utf8().size()), text);
+        const FieldText after = t;
+        EXPECT_EQ(before.toString(), text);
+        EXPECT_EQ(after.toString(), text);
+    }
+    // The usual decimals take the short way.
+    EXPECT_GT(exact, 15000);
+    for (const double d : {0.1 + 0.2, 1.0 / 3, 1e20, 0.00001234, kSubnormal, std::nan("")})
+        EXPECT_FALSE(FieldText::readsBackExactly(d)) << d;
 }
 
 } // namespace
