@@ -1,5 +1,7 @@
 #include "platform/ui/fontsetup.h"
 
+#include "platform/ui/persianfont.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -14,6 +16,7 @@ namespace {
 
 std::mutex g_mutex;
 std::shared_future<void> g_setup;
+std::future<QHash<QString, QString>> g_files;
 std::future<void> g_databaseRead;
 
 } // namespace
@@ -26,6 +29,7 @@ void startFontSetup()
     // FcInit() loads the settings and the font lists into fontconfig's
     // current configuration; Qt's font database reads them from there.
     g_setup = std::async(std::launch::async, [] { FcInit(); }).share();
+    g_files = std::async(std::launch::async, [] { return fontFilesIn(fontSearchDirs()); });
 }
 
 void awaitFontSetup()
@@ -37,6 +41,18 @@ void awaitFontSetup()
     }
     if (setup.valid())
         setup.wait();
+}
+
+std::optional<QHash<QString, QString>> takeDefaultFontFiles()
+{
+    std::future<QHash<QString, QString>> files;
+    {
+        const std::lock_guard lock(g_mutex);
+        files = std::move(g_files);
+    }
+    if (!files.valid())
+        return std::nullopt;
+    return files.get();
 }
 
 void startFontDatabaseRead()

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace qui {
 
 namespace {
@@ -28,8 +30,9 @@ QString defaultFamily()
     return QGuiApplication::instance() ? QGuiApplication::font().family() : QFont().family();
 }
 
-// File name -> path of every font file below the folders (first one wins).
-QHash<QString, QString> fontFiles(const QStringList &dirs)
+} // namespace
+
+QHash<QString, QString> fontFilesIn(const QStringList &dirs)
 {
     QHash<QString, QString> files;
     for (const QString &dir : dirs) {
@@ -44,8 +47,6 @@ QHash<QString, QString> fontFiles(const QStringList &dirs)
     }
     return files;
 }
-
-} // namespace
 
 QStringList fontSearchDirs()
 {
@@ -63,7 +64,11 @@ QStringList fontSearchDirs()
 
 QString loadPersianFont(const QStringList &searchDirs)
 {
-    const QHash<QString, QString> files = fontFiles(searchDirs.isEmpty() ? fontSearchDirs() : searchDirs);
+    std::optional<QHash<QString, QString>> found;
+    if (searchDirs.isEmpty())
+        found = takeDefaultFontFiles();
+    const QHash<QString, QString> files = found ? std::move(*found)
+                                                : fontFilesIn(searchDirs.isEmpty() ? fontSearchDirs() : searchDirs);
     // The font database's first use needs the font configuration.
     awaitFontSetup();
     for (const char *preferred : kPreferred) {

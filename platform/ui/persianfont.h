@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,5 +15,8 @@ QString loadPersianFont(const QStringList &searchDirs = {});
 
 // The font folders searched by default.
 QStringList fontSearchDirs();
+
+// File name -> path of every font file below the folders (the first found wins).
+QHash<QString, QString> fontFilesIn(const QStringList &dirs);
 
 } // namespace qui

@@ -142,7 +142,7 @@ QString familyInFile(const QString &path)
 TEST(FontSetup, TheProgramsTextGetsThePersianFontFromTheConfigurationLoadedBeside)
 {
     qui::awaitFontSetup();
-    const QString sans = qui::fontSearchDirs().isEmpty() ? QString() : [] {
+    const QString sans = [] {
         for (const QString &dir : qui::fontSearchDirs()) {
             QDirIterator it(dir, {QStringLiteral("NotoSansArabic-Regular.ttf")}, QDir::Files,
                             QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
@@ -154,6 +154,14 @@ TEST(FontSetup, TheProgramsTextGetsThePersianFontFromTheConfigurationLoadedBesid
     ASSERT_FALSE(sans.isEmpty()) << "the setup installs fonts-noto-core";
     const QString expected = familyInFile(sans);
     ASSERT_FALSE(expected.isEmpty());
+
+    // The font files listed on a worker from the application's construction
+    // are those a list made now finds, given once.
+    const std::optional<QHash<QString, QString>> listed = qui::takeDefaultFontFiles();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->value(QStringLiteral("NotoSansArabic-Regular.ttf")), sans);
+    EXPECT_EQ(*listed, qui::fontFilesIn(qui::fontSearchDirs()));
+    EXPECT_FALSE(qui::takeDefaultFontFiles().has_value());
 
     const QString family = qui::loadPersianFont();
     EXPECT_EQ(family, expected);
