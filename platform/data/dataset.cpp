@@ -811,6 +811,8 @@ void DataSet::calcAllRecords()
     const RecordCalcFunction calc = m_onCalcRecord(*this);
     if (!calc)
         return;
+    // Short ranges, so that the calling thread never waits long for a helper
+    // that started late; a result below a few hundred records runs here alone.
     constexpr std::size_t kChunk = 32;
     const std::size_t count = m_rows.size();
     std::mutex lookups;
@@ -821,8 +823,11 @@ void DataSet::calcAllRecords()
         for (std::size_t i = begin; i < end; ++i) {
             try {
                 Rec *rec = m_rows[i].get();
-                for (const int slot : m_calcSlots)
-                    setSlot(rec, slot, QVariant());
+                // A record just fetched holds nothing yet in these slots.
+                for (const int slot : m_calcSlots) {
+                    if (rec->v.at(slot).isValid() || rec->inCells(slot))
+                        setSlot(rec, slot, QVariant());
+                }
                 RecordCalc one(this, rec, int(i) + 1, &lookups);
                 calc(one);
             } catch (...) {
@@ -912,7 +917,7 @@ QVariant RecordCalc::Value(const Field &field) const
     return m_dataSet->valueOf(m_rec, field);
 }
 
-void RecordCalc::SetValue(const Field &field, const QVariant &value)
+void RecordCalc::SetValue(const Field &field, QVariant value)
 {
     // The checks and the conversion of Field::SetValue and of a write in the
     // calculation event.
@@ -921,8 +926,11 @@ void RecordCalc::SetValue(const Field &field, const QVariant &value)
         m_dataSet->raise(DataError::ReadOnly, QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
     if (field.Kind() == FieldKind::Data)
         m_dataSet->raise(DataError::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
-    QVariant stored = conv::toStored(value, field.DataType());
-    m_rec->v[field.m_slot] = std::move(stored);
+    if (value.isNull())
+        value = QVariant();
+    else if (!conv::isStored(value, field.DataType()))
+        value = conv::toStored(value, field.DataType());
+    m_rec->v[field.m_slot] = std::move(value);
     m_rec->clearInCells(field.m_slot);
 }
 

@@ -347,7 +347,7 @@ public:
     // As Field::Value on this record.
     QVariant Value(const Field &field) const;
     // As Field::SetValue inside the calculation event: calculated fields only.
-    void SetValue(const Field &field, const QVariant &value);
+    void SetValue(const Field &field, QVariant value);
     void Clear(const Field &field) { SetValue(field, QVariant()); }
     // RecNo inside the calculation event.
     int RecNo() const { return m_recNo; }

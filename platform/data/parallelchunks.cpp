@@ -46,8 +46,9 @@ struct Pass
 
 int chunkHelpers(std::size_t count, std::size_t chunk)
 {
+    // Below eight ranges the threads' wake-up costs about what they would save.
     const std::size_t chunks = chunk == 0 ? 0 : (count + chunk - 1) / chunk;
-    if (chunks < 2)
+    if (chunks < 8)
         return 0;
     const int processors = std::max(1, QThread::idealThreadCount());
     return int(std::min<std::size_t>({chunks - 1, std::size_t(processors - 1), 3}));

@@ -15,7 +15,7 @@ void forChunks(std::size_t count, std::size_t chunk, int helpers,
                const std::function<void(std::size_t begin, std::size_t end)> &work);
 
 // The helpers a pass over `count` items of `chunk` takes on this machine: none
-// below two chunks, at most one per further processor and at most three.
+// below eight chunks, at most one per further processor and at most three.
 int chunkHelpers(std::size_t count, std::size_t chunk);
 
 } // namespace qdata
