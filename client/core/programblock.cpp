@@ -61,13 +61,13 @@ void runProgramBlock()
 
     setProgramTitle();
 
-    // The start-up checks' calls are asked for as soon as the server data
-    // module is made, while the rest of the windows are.
+    // The company list is asked for as soon as the server data module is
+    // made, while the rest of the windows are.
     bool asked = false;
     createForms([&asked](int count) {
         if (!asked && DmServer) {
             asked = true;
-            TstartFrm::prefetchStartCalls();
+            TstartFrm::prefetchCompanyList();
         }
         SplashForm->advance(QString::number(count));
     });

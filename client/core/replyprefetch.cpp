@@ -5,8 +5,6 @@
 #include "platform/remote/connection.h"
 
 #include <future>
-#include <memory>
-#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -40,51 +38,26 @@ Call callOf(const TSqlServerMethod &m)
     return call;
 }
 
-bool sameServer(const Call &a, const Call &b)
+// What TSqlServerMethod::Fetch() does, on a connection made for the call.
+std::optional<qdata::ResultSet> fetch(const Call &call)
 {
-    return a.host == b.host && a.port == b.port && a.context == b.context && a.connectTimeoutMs == b.connectTimeoutMs
-           && a.callTimeoutMs == b.callTimeoutMs && a.userCode == b.userCode;
-}
-
-// What TSqlServerMethod::Fetch() does, on a connection made for the calls.
-class Fetcher
-{
-public:
-    std::optional<qdata::ResultSet> fetch(const Call &call)
-    {
-        if (!m_connection || !sameServer(m_server, call)) {
-            m_unreachable = false;
-            m_connection = std::make_unique<qremote::Connection>();
-            m_connection->setHostName(call.host);
-            m_connection->setPort(call.port);
-            m_connection->setContext(call.context);
-            m_connection->setConnectTimeoutMs(call.connectTimeoutMs);
-            m_connection->setCallTimeoutMs(call.callTimeoutMs);
-            m_connection->setUserCode(call.userCode);
-            m_server = call;
-        }
-        // A server that could not be reached is not tried again for the
-        // calls after it: each try could wait for the connect time-out.
-        if (m_unreachable)
-            return std::nullopt;
-        if (!m_connection->isConnected() && !m_connection->open()) {
-            m_unreachable = true;
-            return std::nullopt;
-        }
-        try {
-            TServerMethods1Client client(m_connection.get());
-            return call.pairCount == 10 ? client.GetTableTessavar1(call.sqlText, call.pairs)
-                                        : client.GetTable(call.sqlText, call.pairs);
-        } catch (...) {
-            return std::nullopt;
-        }
+    qremote::Connection connection;
+    connection.setHostName(call.host);
+    connection.setPort(call.port);
+    connection.setContext(call.context);
+    connection.setConnectTimeoutMs(call.connectTimeoutMs);
+    connection.setCallTimeoutMs(call.callTimeoutMs);
+    connection.setUserCode(call.userCode);
+    if (!connection.open())
+        return std::nullopt;
+    try {
+        TServerMethods1Client client(&connection);
+        return call.pairCount == 10 ? client.GetTableTessavar1(call.sqlText, call.pairs)
+                                    : client.GetTable(call.sqlText, call.pairs);
+    } catch (...) {
+        return std::nullopt;
     }
-
-private:
-    std::unique_ptr<qremote::Connection> m_connection;
-    Call m_server;
-    bool m_unreachable = false;
-};
+}
 
 struct Early
 {
@@ -94,40 +67,15 @@ struct Early
 
 std::mutex g_mutex;
 std::vector<Early> g_calls;
-std::vector<std::thread> g_workers;
 
 } // namespace
 
 void start(const TSqlServerMethod &like)
 {
-    start(std::vector<const TSqlServerMethod *>{&like});
-}
-
-void start(const std::vector<const TSqlServerMethod *> &calls)
-{
-    using Reply = std::promise<std::optional<qdata::ResultSet>>;
-    std::vector<Call> asked;
-    std::vector<std::shared_ptr<Reply>> replies;
-    std::vector<Early> early;
-    for (const TSqlServerMethod *m : calls) {
-        asked.push_back(callOf(*m));
-        replies.push_back(std::make_shared<Reply>());
-        early.push_back({asked.back(), replies.back()->get_future()});
-    }
+    Call call = callOf(like);
+    auto reply = std::async(std::launch::async, [call] { return fetch(call); });
     const std::lock_guard lock(g_mutex);
-    for (Early &e : early)
-        g_calls.push_back(std::move(e));
-    // A reply is given as soon as its call is done.
-    g_workers.emplace_back([asked = std::move(asked), replies = std::move(replies)] {
-        Fetcher fetcher;
-        for (std::size_t i = 0; i < asked.size(); ++i) {
-            try {
-                replies[i]->set_value(fetcher.fetch(asked[i]));
-            } catch (...) {
-                replies[i]->set_value(std::nullopt);
-            }
-        }
-    });
+    g_calls.push_back({std::move(call), std::move(reply)});
 }
 
 std::optional<qdata::ResultSet> take(const TSqlServerMethod &call)
@@ -152,14 +100,12 @@ std::optional<qdata::ResultSet> take(const TSqlServerMethod &call)
 void drop()
 {
     std::vector<Early> calls;
-    std::vector<std::thread> workers;
     {
         const std::lock_guard lock(g_mutex);
         calls.swap(g_calls);
-        workers.swap(g_workers);
     }
-    for (std::thread &w : workers)
-        w.join();
+    for (Early &e : calls)
+        e.reply.wait();
 }
 
 } // namespace ReplyPrefetch

@@ -3,7 +3,6 @@
 #include "platform/data/resultset.h"
 
 #include <optional>
-#include <vector>
 
 class TSqlServerMethod;
 
@@ -19,9 +18,6 @@ namespace ReplyPrefetch {
 // Starts `like`'s call (its connection's server and user, its method,
 // statement and pairs as they are now) on a worker.
 void start(const TSqlServerMethod &like);
-// Starts the calls one after the other on one worker, on one connection
-// while their servers and users are the same.
-void start(const std::vector<const TSqlServerMethod *> &calls);
 
 // The early reply of exactly `call`'s call, waiting for it, given once; none
 // when no such call was started or it failed.

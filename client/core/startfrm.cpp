@@ -54,36 +54,6 @@ QString rowText(qdata::DataSet &ds, const char *field)
 }
 
 // Shows every row of the notices dataset in its own notice box.
-// The pairs of the start's calls of the information table.
-Pairs startNoticePairs()
-{
-    return {{QStringLiteral("enabled"), QStringLiteral("1")},
-            {QStringLiteral("show_type"), CoreTexts::ShowTypeOnStart},
-            {QStringLiteral("message_type"), CoreTexts::MessageTypeUpdate}};
-}
-
-Pairs stopNoticePairs()
-{
-    return {{QStringLiteral("enabled"), QStringLiteral("1")}, {QStringLiteral("message_type"), CoreTexts::MessageTypeStop}};
-}
-
-Pairs versionPairs()
-{
-    return {{QStringLiteral("enabled"), QStringLiteral("1")}, {QStringLiteral("message_type"), CoreTexts::MessageTypeUpdate}};
-}
-
-// The call openChain makes on `method`, on a method object of its own.
-std::unique_ptr<TSqlServerMethod> chainCall(const TSqlServerMethod &method, const QString &sqlText,
-                                            const Pairs &pairs = {})
-{
-    auto call = std::make_unique<TSqlServerMethod>(method.SQLConnection(), method.ServerMethodName());
-    call->SetSqlText(sqlText);
-    call->ClearPairs();
-    for (int i = 0; i < pairs.size(); ++i)
-        call->SetPair(i + 1, pairs.at(i).first, pairs.at(i).second);
-    return call;
-}
-
 void showNotices(qdata::DataSet &ds)
 {
     for (ds.First(); !ds.Eof(); ds.Next())
@@ -329,7 +299,10 @@ TstartFrm::Outcome TstartFrm::showStartNotices()
 {
     qdata::DataSet &ds = DmServer->informClientDataSet;
     try {
-        openChain(ds, DmServer->informSqlServerMethod, Statements::InformationStartNotices, startNoticePairs());
+        openChain(ds, DmServer->informSqlServerMethod, Statements::InformationStartNotices,
+                  Pairs{{QStringLiteral("enabled"), QStringLiteral("1")},
+                        {QStringLiteral("show_type"), CoreTexts::ShowTypeOnStart},
+                        {QStringLiteral("message_type"), CoreTexts::MessageTypeUpdate}});
     } catch (const std::exception &) {
         qui::showError(CoreTexts::ServerDataFailed);
         endProgram();
@@ -342,7 +315,9 @@ TstartFrm::Outcome TstartFrm::showStartNotices()
 TstartFrm::Outcome TstartFrm::checkMaintenanceStop()
 {
     qdata::DataSet &ds = DmServer->informClientDataSet;
-    openChain(ds, DmServer->informSqlServerMethod, Statements::InformationByType, stopNoticePairs());
+    openChain(ds, DmServer->informSqlServerMethod, Statements::InformationByType,
+              Pairs{{QStringLiteral("enabled"), QStringLiteral("1")},
+                    {QStringLiteral("message_type"), CoreTexts::MessageTypeStop}});
     if (ds.IsEmpty())
         return Outcome::Passed;
     ds.First();
@@ -400,7 +375,9 @@ TstartFrm::Outcome TstartFrm::checkVersion()
 {
     qdata::DataSet &ds = DmServer->informClientDataSet;
     try {
-        openChain(ds, DmServer->informSqlServerMethod, Statements::InformationByType, versionPairs());
+        openChain(ds, DmServer->informSqlServerMethod, Statements::InformationByType,
+                  Pairs{{QStringLiteral("enabled"), QStringLiteral("1")},
+                        {QStringLiteral("message_type"), CoreTexts::MessageTypeUpdate}});
     } catch (const std::exception &) {
         qui::showError(CoreTexts::ServerDataFailed);
         endProgram();
@@ -429,25 +406,17 @@ void TstartFrm::loadCompanyList()
     openChain(DmServer->companyCTbl, DmServer->companySqlServerMethod, Statements::CompaniesList);
 }
 
-void TstartFrm::prefetchStartCalls()
+void TstartFrm::prefetchCompanyList()
 {
     // Only to a server that has just answered the data module's fail-over.
-    if (!DmServer || !DmServer->informSqlServerMethod.SQLConnection()->isConnected())
+    if (!DmServer || !DmServer->companySqlServerMethod.SQLConnection()->isConnected())
         return;
-    // The checks' calls that need no signed-in user, in the checks' order,
-    // as openChain sets them up.
-    const TDmServer &dm = *DmServer;
-    const std::unique_ptr<TSqlServerMethod> calls[] = {
-        chainCall(dm.informSqlServerMethod, Statements::InformationStartNotices, startNoticePairs()),
-        chainCall(dm.informSqlServerMethod, Statements::InformationByType, stopNoticePairs()),
-        chainCall(dm.TimeServerMethod, Statements::TimeServerList),
-        chainCall(dm.informSqlServerMethod, Statements::InformationByType, versionPairs()),
-        chainCall(dm.companySqlServerMethod, Statements::CompaniesList),
-    };
-    std::vector<const TSqlServerMethod *> list;
-    for (const auto &c : calls)
-        list.push_back(c.get());
-    ReplyPrefetch::start(list);
+    // The call loadCompanyList makes, as openChain sets it up.
+    TSqlServerMethod call(DmServer->companySqlServerMethod.SQLConnection(),
+                          DmServer->companySqlServerMethod.ServerMethodName());
+    call.SetSqlText(Statements::CompaniesList);
+    call.ClearPairs();
+    ReplyPrefetch::start(call);
 }
 
 void TstartFrm::beginSignIn()

@@ -60,10 +60,9 @@ public:
     Outcome fixCurrentTime();
     Outcome checkVersion();
     void loadCompanyList();
-    // Has the checks' calls that need no signed-in user (the notices, the
-    // stop notice, the time servers, the version, the company list) made on
-    // a worker ahead of them (the program's start, while the windows are made).
-    static void prefetchStartCalls();
+    // Has loadCompanyList's call made on a worker ahead of it (the program's
+    // start, while the windows are made).
+    static void prefetchCompanyList();
 
     // The SNTP hosts of the TimeServer table, in order.
     QStringList timeServerHosts();

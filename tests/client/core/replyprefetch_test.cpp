@@ -3,14 +3,12 @@
 // and a failure still comes from the call itself.
 #include "clienttestenv.h"
 
-#include "client/core/coretexts.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/replyprefetch.h"
 #include "client/core/sqlservermethod.h"
 #include "common/servermethods1client.h"
 #include "common/statements.h"
-#include "platform/remote/connection.h"
 
 #include <gtest/gtest.h>
 
@@ -138,53 +136,6 @@ TEST_F(ReplyPrefetchTest, ACallThatDiffersOrAClosedConnectionAsksTheServer)
         ReplyPrefetch::drop();
     }
     EXPECT_TRUE(DmServer->SQLConnection.isConnected());
-}
-
-TEST_F(ReplyPrefetchTest, CallsAskedForTogetherEachGetTheirOwnReply)
-{
-    auto list = companyList();
-    auto times = companyList(Statements::TimeServerList);
-    auto other = companyList(Statements::InformationByType);
-    other->SetPair(1, QStringLiteral("enabled"), QStringLiteral("1"));
-    other->SetPair(2, QStringLiteral("message_type"), CoreTexts::MessageTypeStop);
-    const qdata::ResultSet listAsked = list->Fetch();
-    const qdata::ResultSet timesAsked = times->Fetch();
-    const qint64 timesBytes = DmServer->SQLConnection.lastCallTimes().replyBytes;
-    other->Fetch();
-    const qint64 otherBytes = DmServer->SQLConnection.lastCallTimes().replyBytes;
-    ASSERT_NE(otherBytes, timesBytes);
-
-    // Taken in the other order than asked for.
-    ReplyPrefetch::start(std::vector<const TSqlServerMethod *>{list.get(), times.get()});
-    const qdata::ResultSet timesEarly = times->Fetch();
-    const qdata::ResultSet listEarly = list->Fetch();
-    EXPECT_EQ(DmServer->SQLConnection.lastCallTimes().replyBytes, otherBytes) << "a call asked the server itself";
-    ASSERT_EQ(timesEarly.rows.size(), timesAsked.rows.size());
-    for (qsizetype r = 0; r < timesAsked.rows.size(); ++r)
-        EXPECT_EQ(timesEarly.rows.at(r), timesAsked.rows.at(r)) << r;
-    ASSERT_EQ(listEarly.rows.size(), listAsked.rows.size());
-    for (qsizetype r = 0; r < listAsked.rows.size(); ++r)
-        EXPECT_EQ(listEarly.rows.at(r), listAsked.rows.at(r)) << r;
-    times->Fetch();
-    EXPECT_EQ(DmServer->SQLConnection.lastCallTimes().replyBytes, timesBytes);
-}
-
-TEST_F(ReplyPrefetchTest, AServerThatCannotBeReachedFailsEveryEarlyCallAtOnce)
-{
-    const quint16 port = TestServer::freePort({QStringLiteral("127.0.0.1")});
-    ASSERT_NE(port, 0);
-    qremote::Connection nowhere;
-    nowhere.setHostName(QStringLiteral("127.0.0.1"));
-    nowhere.setPort(port);
-    TSqlServerMethod a(&nowhere, DmServer->companySqlServerMethod.ServerMethodName());
-    a.SetSqlText(Statements::CompaniesList);
-    TSqlServerMethod b(&nowhere, DmServer->companySqlServerMethod.ServerMethodName());
-    b.SetSqlText(Statements::TimeServerList);
-    ReplyPrefetch::start(std::vector<const TSqlServerMethod *>{&a, &b});
-    EXPECT_FALSE(ReplyPrefetch::take(a).has_value());
-    EXPECT_FALSE(ReplyPrefetch::take(b).has_value());
-    // The call itself fails as it does without the early one.
-    EXPECT_THROW(a.Fetch(), EServerMethodError);
 }
 
 TEST_F(ReplyPrefetchTest, AFailureComesFromTheCallItselfWithItsOwnError)
