@@ -7,9 +7,7 @@
 #include "client/core/mainfrm.h"
 #include "client/core/mainpicture.h"
 #include "client/core/regional.h"
-#include "client/core/replyprefetch.h"
 #include "client/core/splashform.h"
-#include "client/core/startfrm.h"
 #include "common/settings.h"
 #include "platform/net/curlsession.h"
 #include "platform/sys/connectivity.h"
@@ -61,16 +59,7 @@ void runProgramBlock()
 
     setProgramTitle();
 
-    // The company list is asked for as soon as the server data module is
-    // made, while the rest of the windows are.
-    bool asked = false;
-    createForms([&asked](int count) {
-        if (!asked && DmServer) {
-            asked = true;
-            TstartFrm::prefetchCompanyList();
-        }
-        SplashForm->advance(QString::number(count));
-    });
+    createForms([](int count) { SplashForm->advance(QString::number(count)); });
     mainFrm->show();
 }
 
@@ -79,7 +68,6 @@ void endProgramBlock()
     delete SplashForm;
     SplashForm = nullptr;
     TSplashForm::dropPreparedPicture();
-    ReplyPrefetch::drop();
     destroyForms();
     TMainPicture::dropPrepared();
 }

@@ -1,7 +1,5 @@
 #include "client/core/sqlservermethod.h"
 
-#include "client/core/replyprefetch.h"
-
 #include "common/errors.h"
 #include "common/servermethods1client.h"
 #include "platform/remote/connection.h"
@@ -61,15 +59,10 @@ qdata::ResultSet TSqlServerMethod::Fetch()
 {
     // A closed connection is opened again; when that fails its error (with the
     // socket error number) is what the caller gets.
-    // A reply asked for early is used once, and only on the connection still
-    // open since: a closed one is opened and asked again, as without it.
-    std::optional<qdata::ResultSet> early = ReplyPrefetch::take(*this);
     if (!m_connection->isConnected()) {
         qremote::Error error;
         if (!m_connection->open(&error))
             throw EServerMethodError(EServerMethodError::Kind::Transport, error.message, error.socketError);
-    } else if (early) {
-        return std::move(*early);
     }
     TServerMethods1Client client(m_connection);
     if (m_pairCount == 10)

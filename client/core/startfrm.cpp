@@ -4,8 +4,6 @@
 #include "client/core/chainopen.h"
 #include "client/core/coretexts.h"
 #include "client/core/directcall.h"
-#include "client/core/replyprefetch.h"
-#include "client/core/sqlservermethod.h"
 #include "client/core/dmserver.h"
 #include "client/core/forms.h"
 #include "client/core/helpguide.h"
@@ -232,8 +230,6 @@ void TstartFrm::FormShow()
         if (SplashForm)
             SplashForm->close();
     }
-    // A reply asked for early and not used by the checks is never used.
-    ReplyPrefetch::drop();
     if (outcome == Outcome::Ended) {
         leave(Rejected);
         return;
@@ -404,19 +400,6 @@ TstartFrm::Outcome TstartFrm::checkVersion()
 void TstartFrm::loadCompanyList()
 {
     openChain(DmServer->companyCTbl, DmServer->companySqlServerMethod, Statements::CompaniesList);
-}
-
-void TstartFrm::prefetchCompanyList()
-{
-    // Only to a server that has just answered the data module's fail-over.
-    if (!DmServer || !DmServer->companySqlServerMethod.SQLConnection()->isConnected())
-        return;
-    // The call loadCompanyList makes, as openChain sets it up.
-    TSqlServerMethod call(DmServer->companySqlServerMethod.SQLConnection(),
-                          DmServer->companySqlServerMethod.ServerMethodName());
-    call.SetSqlText(Statements::CompaniesList);
-    call.ClearPairs();
-    ReplyPrefetch::start(call);
 }
 
 void TstartFrm::beginSignIn()

@@ -60,9 +60,6 @@ public:
     Outcome fixCurrentTime();
     Outcome checkVersion();
     void loadCompanyList();
-    // Has loadCompanyList's call made on a worker ahead of it (the program's
-    // start, while the windows are made).
-    static void prefetchCompanyList();
 
     // The SNTP hosts of the TimeServer table, in order.
     QStringList timeServerHosts();
