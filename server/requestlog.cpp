@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <unordered_map>
@@ -43,6 +44,8 @@ void writeAll(int fd, bool positionless, const std::string &text)
     while (done < text.size()) {
         const ssize_t n = positionless ? ::pwrite(fd, text.data() + done, text.size() - done, 0)
                                        : ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         done += size_t(n);
@@ -160,7 +163,10 @@ void RequestLog::note(const QString &text)
 
 void RequestLog::write(std::string &line)
 {
-    if (qfiber::inFiber()) {
+    // Only a file opened for appending takes a round's lines in one write
+    // whole: on a pipe or socket, writes beyond PIPE_BUF of two threads may
+    // interleave, so each line goes out by itself there.
+    if (m_positionless && qfiber::inFiber()) {
         Pending &p = t_pending[m_id];
         p.fd = m_fd;
         p.positionless = m_positionless;

@@ -11,9 +11,10 @@
 // counts only, never parameter values. Thread-safe: lines are written whole to
 // a file opened for appending, so lines of several threads never mix, and the
 // line is in the file when request() returns. In a fiber (platform/fiber) the
-// lines of the fibers that ran in one round of their scheduler leave in one
-// write at the end of the round, in the order they were made, and each
-// request() returns once that write is done.
+// lines for such a file of the fibers that ran in one round of their scheduler
+// leave in one write at the end of the round, in the order they were made, and
+// each request() returns once that write is done. Elsewhere (standard error on
+// a pipe, a terminal) each line is its own write.
 class RequestLog
 {
 public:

@@ -9,12 +9,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TEST(RequestLog, TimeTextIsTheLocalTime)
 {
@@ -177,4 +181,64 @@ TEST(RequestLog, FibersLinesAreInTheFileWhenRequestReturnsWholeAndInOrder)
         next[size_t(who)] = m.captured(3).toInt() + 1;
     }
     EXPECT_EQ(next, std::vector<int>(kSchedulers * kFibers, kLines));
+}
+
+TEST(RequestLog, FibersLinesOnAPipeStayWhole)
+{
+    // Standard error on a pipe that a slow reader empties: lines of fibers on
+    // four schedulers, each below PIPE_BUF, must come out whole, though a
+    // round's lines together would be more than the pipe takes in one write.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
+    const int savedStderr = ::dup(2);
+    ASSERT_GE(savedStderr, 0);
+    ASSERT_EQ(::dup2(pipeFds[1], 2), 2);
+    ::close(pipeFds[1]);
+
+    std::string received;
+    std::thread reader([&] {
+        char buf[512];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            received.append(buf, size_t(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+
+    constexpr int kSchedulers = 4, kFibers = 8, kLines = 6;
+    const QString statement(1900, QLatin1Char('s'));
+    {
+        RequestLog log; // standard error
+        std::vector<std::unique_ptr<qfiber::Scheduler>> schedulers;
+        std::vector<std::thread> threads;
+        for (int s = 0; s < kSchedulers; ++s) {
+            schedulers.push_back(std::make_unique<qfiber::Scheduler>());
+            for (int f = 0; f < kFibers; ++f) {
+                schedulers.back()->spawn([&, s, f] {
+                    const std::string peer = "10.2." + std::to_string(s) + "." + std::to_string(f);
+                    for (int i = 0; i < kLines; ++i)
+                        log.request(std::string_view(peer), std::string_view("GetTable"), statement, i, 1.0, 200);
+                });
+            }
+            threads.emplace_back([sched = schedulers.back().get()] { sched->run(); });
+        }
+        for (auto &sched : schedulers)
+            sched->stop();
+        for (std::thread &t : threads)
+            t.join();
+    }
+    ::dup2(savedStderr, 2);
+    ::close(savedStderr);
+    reader.join();
+    ::close(pipeFds[0]);
+
+    const QStringList lines = QString::fromLatin1(received).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), kSchedulers * kFibers * kLines);
+    const QRegularExpression line(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} 10\\.2\\.\\d\\.\\d GetTable s{1900} rows=\\d ms=1\\.00 status=200$"));
+    for (const QString &l : lines)
+        ASSERT_TRUE(line.match(l).hasMatch()) << l.left(120).toStdString();
 }
