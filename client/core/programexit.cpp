@@ -1,5 +1,7 @@
 #include "client/core/programexit.h"
 
+#include "platform/ui/fontsetup.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -29,6 +31,7 @@ void endProgram()
     // the way out, so the process ends here. A picture still being drawn on a
     // pool worker is finished first: the exit takes Qt's globals away.
     QThreadPool::globalInstance()->waitForDone();
+    qui::awaitFontWorkers();
     std::fflush(nullptr);
     std::exit(0);
 }

@@ -47,7 +47,7 @@ Application::Application(int &argc, char **argv) : QApplication(withFontSetupSta
 
 Application::~Application()
 {
-    awaitFontDatabaseRead();
+    awaitFontWorkers();
 }
 
 void Application::setExceptionHandler(ExceptionHandler h)

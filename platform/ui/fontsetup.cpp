@@ -2,6 +2,7 @@
 
 #include "platform/ui/persianfont.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -19,6 +20,14 @@ std::shared_future<void> g_setup;
 std::future<QHash<QString, QString>> g_files;
 std::future<void> g_databaseRead;
 
+// The workers use Qt's and fontconfig's globals: every application object
+// waits for them as it goes, whether or not it is ours.
+void waitAtTheEnd()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(&awaitFontWorkers); });
+}
+
 } // namespace
 
 void startFontSetup()
@@ -30,6 +39,7 @@ void startFontSetup()
     // current configuration; Qt's font database reads them from there.
     g_setup = std::async(std::launch::async, [] { FcInit(); }).share();
     g_files = std::async(std::launch::async, [] { return fontFilesIn(fontSearchDirs()); });
+    waitAtTheEnd();
 }
 
 void awaitFontSetup()
@@ -62,6 +72,7 @@ void startFontDatabaseRead()
         g_databaseRead.wait();
     // The database's functions are thread-safe; the list itself is not needed.
     g_databaseRead = std::async(std::launch::async, [] { QFontDatabase::families(); });
+    waitAtTheEnd();
 }
 
 void awaitFontDatabaseRead()
@@ -69,6 +80,17 @@ void awaitFontDatabaseRead()
     const std::lock_guard lock(g_mutex);
     if (g_databaseRead.valid())
         g_databaseRead.wait();
+}
+
+void awaitFontWorkers()
+{
+    awaitFontSetup();
+    {
+        const std::lock_guard lock(g_mutex);
+        if (g_files.valid())
+            g_files.wait();
+    }
+    awaitFontDatabaseRead();
 }
 
 } // namespace qui

@@ -23,8 +23,12 @@ std::optional<QHash<QString, QString>> takeDefaultFontFiles();
 // font was added; startFontDatabaseRead() has that read done on a worker at
 // once, so that the first text finds it ready (or waits for the rest of it).
 void startFontDatabaseRead();
-// Returns once a read started above has finished; the application object
-// waits for it before Qt's font machinery goes.
+// Returns once a read started above has finished.
 void awaitFontDatabaseRead();
+
+// Returns once every worker above has finished. Any application object calls
+// it as it goes (a routine registered when the first worker starts), and so
+// must a program that ends without destroying its application object.
+void awaitFontWorkers();
 
 } // namespace qui
