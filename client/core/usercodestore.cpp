@@ -17,13 +17,18 @@ const char kFileName[] = "usercode.qvl";
 // bytes are `data`: what a save of `data` would leave.
 bool holdsExactly(const QByteArray &path, const QByteArray &data)
 {
-    struct stat info;
-    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
-        || (info.st_mode & 07777) != (S_IRUSR | S_IWUSR) || info.st_nlink != 1 || info.st_size != data.size())
-        return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // The checks are made on the file opened, so that they and the read see
+    // the same file; a symbolic link is not opened. O_NONBLOCK: a FIFO put
+    // there must not hold the start.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & 07777) != (S_IRUSR | S_IWUSR) || info.st_nlink != 1 || info.st_size != data.size()) {
+        ::close(fd);
+        return false;
+    }
     QByteArray bytes(data.size() + 1, Qt::Uninitialized);
     const ssize_t got = ::read(fd, bytes.data(), size_t(bytes.size()));
     ::close(fd);

@@ -193,3 +193,15 @@ TEST_F(UserCodeFile, AFileThatDiffersFromWhatASaveWritesIsReplaced)
             EXPECT_EQ(bytesOf(other), c.content) << "the other name keeps its own file";
     }
 }
+
+TEST_F(UserCodeFile, AFifoWhereTheFileStandsIsReplacedWithoutWaitingOnIt)
+{
+    // Opening a FIFO for reading waits for a writer unless told not to: the
+    // save must neither hang on it nor keep it.
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    QString error;
+    ASSERT_TRUE(UserCodeStore::save(folder(), QStringLiteral("DEMXA1B2"), &error)) << error.toStdString();
+    EXPECT_TRUE(idOf(file()).regular);
+    EXPECT_EQ(bytesOf(file()), QByteArray("DEMXA1B2\n"));
+}
