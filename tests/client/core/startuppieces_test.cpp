@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include <cstdio>
 #include <stdexcept>
@@ -187,10 +189,10 @@ TEST(PictureJob, TheMainPictureEqualsTheOnePaintedInPlace)
     }
 }
 
-TEST(PictureJob, TheSplashFirstPaintEqualsThePictureDrawnInPlace)
+// The picture area of the splash's first paint against the picture a second
+// splash draws in place.
+void expectSplashPictureAsDrawnInPlace(TSplashForm &splash)
 {
-    // The splash's constructor starts its picture; its first paint takes it.
-    TSplashForm splash;
     const QImage painted = splash.grab().toImage();
 
     TSplashForm reference;
@@ -203,24 +205,34 @@ TEST(PictureJob, TheSplashFirstPaintEqualsThePictureDrawnInPlace)
     EXPECT_TRUE(pictureArea == expected);
 }
 
+TEST(PictureJob, TheSplashFirstPaintEqualsThePictureDrawnInPlace)
+{
+    // The splash's constructor starts its picture; its first paint takes it.
+    TSplashForm splash;
+    expectSplashPictureAsDrawnInPlace(splash);
+}
+
 TEST(PictureJob, TheSplashPicturePreparedBeforeTheWindowEqualsTheOneDrawnInPlace)
 {
     // The program's start: the picture starts before the window, its texts
-    // once the font is set.
+    // once the font is set. The font changes after the picture has started
+    // (with time for the worker to reach its texts): a text laid out before
+    // the word would come out in the old font.
+    const QFont before = QApplication::font();
     std::promise<void> fontSet;
     TSplashForm::preparePicture(fontSet.get_future().share());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QFont changed = before;
+    changed.setItalic(true);
+    QApplication::setFont(changed);
     fontSet.set_value();
+    struct RestoreFont
+    {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restore{before};
     TSplashForm splash;
-    const QImage painted = splash.grab().toImage();
-
-    TSplashForm reference;
-    const QPixmap inPlace = reference.paintPictureInPlace(splash.devicePixelRatioF());
-    const QRect box = Artwork::splashPictureRect(splash.size());
-    const QImage pictureArea = painted.copy(QRect(box.topLeft() * painted.devicePixelRatio(),
-                                                  box.size() * painted.devicePixelRatio()));
-    const QImage expected = shown(inPlace).convertToFormat(pictureArea.format());
-    ASSERT_EQ(pictureArea.size(), expected.size());
-    EXPECT_TRUE(pictureArea == expected);
+    expectSplashPictureAsDrawnInPlace(splash);
 
     // A start that ends before its font is set lets the worker finish: the
     // prepared picture can be dropped.
