@@ -23,9 +23,9 @@ bool prepareCurl()
     const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
     if (!info || !(info->features & CURL_VERSION_THREADSAFE))
         return false;
-    // A thread-safe libcurl counts its set-ups under a lock: a first user on
-    // another thread waits for this one, and finds it done.
-    QThreadPool::globalInstance()->start([] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // The set-up runs once: a first user on another thread waits for this one,
+    // and finds it done.
+    QThreadPool::globalInstance()->start([] { globalInit(); });
     return true;
 }
 

@@ -51,20 +51,6 @@ void DatasetJsonWriter::beginRow()
     advance(o + 1);
 }
 
-void DatasetJsonWriter::endRow()
-{
-    // The ',' after the last cell becomes the row's ']'; an empty row gets one.
-    if (m_end > m_rowStart) {
-        m_out[m_end - 1] = ']';
-    } else {
-        *room(1) = ']';
-        ++m_end;
-    }
-    *room(1) = ',';
-    ++m_end;
-    ++m_rows;
-}
-
 void DatasetJsonWriter::end()
 {
     // The ',' after the last row becomes the list's ']'.

@@ -47,10 +47,8 @@ public:
     {
         advance(putNumberLiteral(room(numberLiteralBytes(literal.size())), literal, fallback));
     }
-    // A number whose text the caller checked with wire::isJsonNumber().
-    void rawNumber(std::string_view jsonNumber) { advance(putRaw(room(jsonNumber.size() + 1), jsonNumber)); }
     void boolean(bool value) { advance(putBoolean(room(6), value)); }
-    void endRow();
+    void endRow() { closeRow(room(2)); }
     void end();
 
     // A row whose cells the caller writes in place with the put...() functions

@@ -76,11 +76,11 @@ char *copy(char *o, const char *p, size_t n)
     return o + n;
 }
 
-// The bytes a JSON string holds as they are: printable ASCII but '"' and '\\'.
+// isPlainByte() as a table, for the byte loop of short texts.
 constexpr std::array<bool, 256> kPlain = [] {
     std::array<bool, 256> t{};
-    for (int c = 0x20; c < 0x80; ++c)
-        t[size_t(c)] = c != '"' && c != '\\';
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = isPlainByte(static_cast<unsigned char>(c));
     return t;
 }();
 
@@ -161,7 +161,7 @@ char *detail::writeStringRest(char *o, std::string_view s, size_t i)
         const size_t chunkEnd = i + std::min<size_t>(16, left);
         while (i < chunkEnd) {
             const unsigned char c = static_cast<unsigned char>(p[i]);
-            if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            if (isPlainByte(c)) {
                 ++i;
                 continue;
             }
