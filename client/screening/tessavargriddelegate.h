@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QLocale>
+#include <QPixmap>
 #include <QSet>
 #include <QStyledItemDelegate>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qui {
 class CellCache;
@@ -62,10 +68,97 @@ public:
     int cachedCells() const;
     quint64 cellsDrawn() const; // cells drawn anew, not copied from the cache
 
+    // A view's pass over its cells, for views that draw the cells themselves
+    // (TessavarGridView). beginPass() takes the view's option (as
+    // initViewItemOption gives it) and the painter; between it and endPass(),
+    // paintKept() copies a cell whose look was drawn before in this setting
+    // straight from what it keys on (column, state, size, current row, mark
+    // and text), the option and the cell cache's full key made once per look
+    // instead of once per cell. It returns false, drawing nothing, for a cell
+    // that paint() must draw in place (the focused cell, a mark whose strokes
+    // leave the cell, a cache that is off): the view then draws the row panel
+    // and calls paint() as for any cell. Any change of the setting (font,
+    // palette, style, model, columns, the painter's device) starts afresh.
+    bool beginPass(const QStyleOptionViewItem &base, const QPainter *painter, const QAbstractItemModel *model);
+    bool paintKept(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index);
+    void endPass();
+    int keptLooks() const { return int(m_kept.size()); }
+
+    struct KeptKey
+    {
+        int column = 0;
+        int state = 0;
+        int width = 0;
+        int height = 0;
+        int content = 0; // the mark, the row number or whether the symbol is watched
+        bool highlighted = false;
+        QString text;
+        friend bool operator==(const KeptKey &a, const KeptKey &b)
+        {
+            return a.column == b.column && a.state == b.state && a.width == b.width && a.height == b.height
+                   && a.content == b.content && a.highlighted == b.highlighted && a.text == b.text;
+        }
+    };
+
 private:
+    struct Prepared;
+    void prepareCell(const QStyleOptionViewItem &given, const QModelIndex &index, Prepared *cell) const;
+
+    enum class ColumnKind { Field, RowNumber, Watch, Empty };
+    struct ColumnSetting
+    {
+        ColumnKind kind = ColumnKind::Field;
+        int alignment = -1;
+        friend bool operator==(const ColumnSetting &a, const ColumnSetting &b)
+        {
+            return a.kind == b.kind && a.alignment == b.alignment;
+        }
+    };
+    // Everything a cell's look rests on besides its key.
+    struct PassSetting
+    {
+        const void *model = nullptr;
+        const void *style = nullptr;
+        const void *widget = nullptr;
+        bool enabled = false;
+        int state = 0;
+        int features = 0;
+        int direction = 0;
+        int displayAlignment = 0;
+        int decorationAlignment = 0;
+        int decorationPosition = 0;
+        QSize decorationSize;
+        int elide = 0;
+        bool showDecorationSelected = false;
+        int viewItemPosition = 0;
+        quint64 background = 0;
+        qint64 paletteKey = 0;
+        QFont font;
+        std::array<int, 8> metrics{};
+        QLocale locale;
+        bool viewportFill = false;
+        quint64 viewportColour = 0;
+        qreal dpr = 0;
+        int renderHints = 0;
+        QFont painterFont;
+        std::vector<ColumnSetting> columns;
+        bool operator==(const PassSetting &o) const;
+    };
+    static constexpr qsizetype kMaxKept = 8192;
+
     Layout m_layout;
     std::function<int()> m_currentRow;
     std::function<QString()> m_namads;
     qui::TickDelegate *m_tick;
     std::unique_ptr<qui::CellCache> m_cells;
+
+    QHash<KeptKey, QPixmap> m_kept; // null: drawn in place
+    PassSetting m_passSetting;
+    const QAbstractItemModel *m_passModel = nullptr;
+    bool m_passReady = false;
+    bool m_passWatch = false;
+    int m_passCurrent = -1;
+    QString m_passNamads;
 };
+
+size_t qHash(const TessavarGridDelegate::KeptKey &k, size_t seed = 0) noexcept;

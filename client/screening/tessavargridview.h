@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include <vector>
+
 // The screening grid's table view. It draws its grid lines itself, as one-pixel
 // rectangles in the places and colour the table view uses, instead of leaving
 // them to the view: the raster engine strokes a vertical line of the view's
@@ -19,12 +21,29 @@ public:
     // Off: the table view strokes the lines itself (for comparisons).
     void setOwnGridLines(bool own);
     bool ownGridLines() const { return m_ownLines; }
+    // The cells drawn in one pass of the grid's delegate, as the table view
+    // would draw them (same cells, options and order); a cell whose look was
+    // drawn before is copied without the view's row panel under it, which the
+    // copy covers. Off, or where the view holds what that pass does not
+    // handle (spans, alternating rows, another delegate, a drag, hover
+    // tracking, the table view's own lines), the table view draws them.
+    void setOwnCells(bool own);
+    bool ownCells() const { return m_ownCells; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void drawGridLines(const QRegion &region);
+    bool drawCells(const QRegion &region);
+
+    struct Cell
+    {
+        QRect rect;
+        QModelIndex index;
+    };
+    std::vector<Cell> m_cells; // one pass's cells, kept for the next
 
     bool m_ownLines = true;
+    bool m_ownCells = true;
 };

@@ -170,18 +170,24 @@ bool CellCache::makeKey(const QPainter *painter, const QStyleOptionViewItem &giv
 void CellCache::paint(QPainter *painter, const QStyleOptionViewItem &given, const QStyleOptionViewItem &prepared,
                       int variant, const Draw &draw)
 {
-    Key key;
-    QColor under;
-    if (!m_enabled || !makeKey(painter, given, prepared, variant, &key, &under)) {
+    const QPixmap pm = pixmapFor(painter, given, prepared, variant, draw);
+    if (pm.isNull()) {
         ++m_drawn;
         draw(painter, prepared);
         return;
     }
-    const QPoint at = prepared.rect.topLeft();
-    if (const QPixmap *pm = m_pixmaps.object(key)) {
-        painter->drawPixmap(at, *pm);
-        return;
-    }
+    painter->drawPixmap(prepared.rect.topLeft(), pm);
+}
+
+QPixmap CellCache::pixmapFor(const QPainter *painter, const QStyleOptionViewItem &given,
+                             const QStyleOptionViewItem &prepared, int variant, const Draw &draw)
+{
+    Key key;
+    QColor under;
+    if (!m_enabled || !makeKey(painter, given, prepared, variant, &key, &under))
+        return QPixmap();
+    if (const QPixmap *pm = m_pixmaps.object(key))
+        return *pm;
 
     ++m_drawn;
     auto *pm = new QPixmap((QSizeF(key.size) * key.dpr).toSize());
@@ -201,9 +207,10 @@ void CellCache::paint(QPainter *painter, const QStyleOptionViewItem &given, cons
         cell.rect.moveTo(0, 0);
         draw(&p, cell);
     }
-    painter->drawPixmap(at, *pm);
+    const QPixmap copy = *pm;
     const qsizetype bytes = qsizetype(pm->width()) * pm->height() * 4;
     m_pixmaps.insert(key, pm, bytes);
+    return copy;
 }
 
 } // namespace qui

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QStyleOptionViewItem>
@@ -45,6 +46,11 @@ public:
     // `draw` paints the cell from `prepared` (with its rect moved as needed).
     void paint(QPainter *painter, const QStyleOptionViewItem &given, const QStyleOptionViewItem &prepared,
                int variant, const Draw &draw);
+    // The pixmap paint() would copy into the cell (drawn and kept now if it
+    // was not kept yet), without painting; null when the cell is drawn
+    // directly (the cache off, or a cell that cannot be copied exactly).
+    QPixmap pixmapFor(const QPainter *painter, const QStyleOptionViewItem &given,
+                      const QStyleOptionViewItem &prepared, int variant, const Draw &draw);
 
     // Off: every cell is drawn directly; what was kept stays for when it is on again.
     void setEnabled(bool enabled);

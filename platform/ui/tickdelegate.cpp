@@ -74,13 +74,18 @@ void TickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     drawPrepared(painter, opt, prepared);
 }
 
-TickDelegate::Prepared TickDelegate::prepare(QStyleOptionViewItem *option, const QModelIndex &index) const
+TickDelegate::Mark TickDelegate::markOf(const QModelIndex &index) const
 {
     QVariant raw = index.data(m_rawRole);
     if (!raw.isValid() && m_rawRole != Qt::DisplayRole)
         raw = index.data(Qt::DisplayRole);
+    return markFor(raw);
+}
+
+TickDelegate::Prepared TickDelegate::prepare(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
     Prepared p;
-    p.mark = markFor(raw);
+    p.mark = markOf(index);
     p.metricsHeight = option->fontMetrics.height();
     // Heavier strokes in the current or selected row, as bold glyphs were.
     p.strong = option->state & (QStyle::State_Selected | QStyle::State_HasFocus);

@@ -27,6 +27,9 @@ public:
     int rawRole() const;
 
     static Mark markFor(const QVariant &raw);
+    // The mark of a cell: markFor() of its raw value (its display text when
+    // the raw role has no value).
+    Mark markOf(const QModelIndex &index) const;
 
     // The two shapes, fitted into `box`.
     static QPainterPath checkPath(const QRectF &box);

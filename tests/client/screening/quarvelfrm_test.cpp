@@ -927,6 +927,144 @@ TEST_F(ScreeningWindow, OwnGridLinesLieWhereTheTableViewStrokesThem)
     frm->hide();
 }
 
+// The grid draws its cells in one pass of its delegate, copying a look drawn
+// before without the view's row panel under it. On a fixture with every kind
+// of cell (checks, crosses for empty and null values, negative numbers,
+// Persian and Latin texts, row numbers, watch marks, the shaded columns, the
+// current, focused and selected rows) it must show, pixel for pixel, what the
+// table view's own drawing of the same cells shows, in whole and in parts,
+// and keep doing so after every change a kept look could outlive.
+TEST_F(ScreeningWindow, OwnCellsAreDrawnAsTheTableViewDrawsThem)
+{
+    const QStringList s = fixtureSymbols();
+    // Latin texts beside the Persian ones; `diff` the total-sales percentage of `namad`.
+    auto source = [](const QString &latinSymbol, const QString &namad, const QString &diff) {
+        return [latinSymbol, namad, diff] {
+            qdata::ResultSet r = fixtureResult();
+            const int industry = int(r.columns.size()) - 6;
+            r.rows[2][industry] = QStringLiteral("Petro Chemicals");
+            r.rows[4][0] = latinSymbol;
+            for (qsizetype i = 0; i < r.rows.size(); ++i) {
+                if (r.rows[i].at(0).toString() == namad)
+                    r.rows[i][15] = diff; // tadil_diff
+            }
+            return r;
+        };
+    };
+    ds().SetSource(source(QStringLiteral("SITA"), s[0], QStringLiteral("-7.25")));
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    frm->Button1Click();
+    QApplication::setActiveWindow(frm.get());
+    frm->DBGrid1->setFocus();
+    ds().SetRecNo(2);
+    QCoreApplication::processEvents();
+
+    auto *view = qobject_cast<TessavarGridView *>(frm->DBGrid1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->ownCells());
+    TessavarGridDelegate *delegate = frm->gridDelegate();
+    QWidget *viewport = view->viewport();
+    auto render = [&](bool own, const QRegion &part) {
+        view->setOwnCells(own);
+        QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        viewport->render(&image, QPoint(), part);
+        view->setOwnCells(true);
+        return image;
+    };
+    auto expectSame = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QRect all = viewport->rect();
+        const QRegion parts[] = {
+            QRegion(all),
+            QRegion(QRect(0, view->rowViewportPosition(2), all.width(), view->rowHeight(2))),
+            QRegion(QRect(all.width() / 3, 5, all.width() / 4, all.height() / 2))
+                + QRegion(QRect(7, all.height() / 2 + 9, 40, 30))
+                + QRegion(QRect(all.width() / 2, 3, 60, view->rowHeight(0) * 3)),
+        };
+        for (const QRegion &part : parts)
+            EXPECT_EQ(render(true, part), render(false, part));
+        return render(true, QRegion(all));
+    };
+
+    const QImage first = expectSame("current row, with focus");
+    EXPECT_GT(delegate->keptLooks(), 0); // the pass did draw
+    // Drawn again: every look is copied, only the focused cell is drawn anew.
+    const quint64 drawn = delegate->cellsDrawn();
+    EXPECT_EQ(render(true, QRegion(viewport->rect())), first);
+    EXPECT_LE(delegate->cellsDrawn() - drawn, 1u);
+
+    const int rows = ds().RecordCount();
+    ASSERT_GE(rows, 4);
+    view->selectionModel()->select(QItemSelection(frm->gridModel()->index(rows - 2, 0),
+                                                  frm->gridModel()->index(rows - 1, 0)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    EXPECT_NE(expectSame("rows selected"), first);
+
+    // A reload with other values in the same cells.
+    const int row = 0;
+    const QString namad = ds().TextAt(row, ds().FieldIndex(u"namad"));
+    const QRect changed = view->visualRect(frm->gridModel()->index(row, 9));
+    const QImage before = render(true, QRegion(viewport->rect()));
+    ds().SetSource(source(QStringLiteral("ZXY"), namad, QStringLiteral("12.34")));
+    frm->Button1Click();
+    ASSERT_EQ(cell(row, "tadil_diff_calc"), QStringLiteral("12.34"));
+    ds().SetRecNo(2);
+    QCoreApplication::processEvents();
+    const QImage reloaded = expectSame("values changed on reload");
+    EXPECT_NE(reloaded.copy(changed), before.copy(changed));
+
+    // The watch list's symbols marked "!" (a delegate that reads a list).
+    TessavarGridDelegate::Layout layout;
+    layout.namadColumn = 2;
+    layout.shadedColumns = {9, 12};
+    const QString namads = QStringLiteral(",") + s[5] + QStringLiteral(",") + s[0] + QStringLiteral(",");
+    TessavarGridDelegate watching(layout, [] { return ds().CurrentRow(); }, [namads] { return namads; });
+    view->setItemDelegate(&watching);
+    QCoreApplication::processEvents();
+    EXPECT_NE(expectSame("watch marks"), reloaded);
+    EXPECT_GT(watching.keptLooks(), 0);
+    view->setItemDelegate(delegate);
+    QCoreApplication::processEvents();
+
+    frm->BitBtn1Click();
+    QCoreApplication::processEvents();
+    const QImage zoomed = expectSame("font one step larger");
+    EXPECT_NE(zoomed, reloaded);
+
+    view->setColumnWidth(9, view->columnWidth(9) + 31);
+    view->setColumnHidden(5, true);
+    QCoreApplication::processEvents();
+    expectSame("a column wider, one hidden");
+
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, QColor(0xf4, 0xf0, 0xe0));
+    palette.setColor(QPalette::Text, QColor(0x20, 0x30, 0x90));
+    view->setPalette(palette);
+    QCoreApplication::processEvents();
+    const QImage coloured = expectSame("another palette");
+    EXPECT_NE(coloured, zoomed);
+
+    view->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_NE(expectSame("disabled"), coloured);
+    view->setEnabled(true);
+
+    frm->resize(500, 300); // scroll bars: some columns and rows out of sight
+    QCoreApplication::processEvents();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+    view->verticalScrollBar()->setValue(1);
+    QCoreApplication::processEvents();
+    expectSame("scrolled both ways");
+    view->setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    expectSame("left to right");
+    frm->hide();
+}
+
 // ---------------------------------------------------------------- marks through the dataset events
 
 // The calculated fields of every record of `d` against the rules read by name
