@@ -219,16 +219,22 @@ bool TessavarGridDelegate::beginPass(const QStyleOptionViewItem &base, const QPa
     }
 
     if (!(s == m_passSetting)) {
-        m_kept.clear();
+        clearKept();
         m_passSetting = std::move(s);
     }
-    if (m_kept.size() > kMaxKept)
-        m_kept.clear();
+    if (m_kept.size() > kMaxKept || m_keptBytes > kMaxKeptBytes)
+        clearKept();
     m_passCurrent = m_currentRow ? m_currentRow() : -1;
     m_passWatch = bool(m_namads);
     m_passNamads = m_passWatch ? m_namads() : QString();
     m_passReady = true;
     return true;
+}
+
+void TessavarGridDelegate::clearKept()
+{
+    m_kept.clear();
+    m_keptBytes = 0;
 }
 
 void TessavarGridDelegate::endPass()
@@ -277,6 +283,7 @@ bool TessavarGridDelegate::paintKept(QPainter *painter, const QStyleOptionViewIt
         const QPixmap pm =
             cell.direct ? QPixmap() : m_cells->pixmapFor(painter, given, cell.option, cell.variant, cell.draw);
         found = m_kept.insert(key, pm);
+        m_keptBytes += qint64(pm.width()) * pm.height() * 4;
     }
     if (found->isNull())
         return false; // drawn in place by paint()

@@ -144,7 +144,10 @@ private:
         std::vector<ColumnSetting> columns;
         bool operator==(const PassSetting &o) const;
     };
-    static constexpr qsizetype kMaxKept = 8192;
+    // The looks kept for passes, whose pixmaps the cell cache may have let go.
+    static constexpr qsizetype kMaxKept = 4096;
+    static constexpr qint64 kMaxKeptBytes = qint64(16) << 20;
+    void clearKept();
 
     Layout m_layout;
     std::function<int()> m_currentRow;
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<qui::CellCache> m_cells;
 
     QHash<KeptKey, QPixmap> m_kept; // null: drawn in place
+    qint64 m_keptBytes = 0;
     PassSetting m_passSetting;
     const QAbstractItemModel *m_passModel = nullptr;
     bool m_passReady = false;
