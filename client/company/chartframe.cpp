@@ -17,7 +17,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <future>
+#include <memory>
 
 namespace chartframe {
 
@@ -104,7 +108,7 @@ QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name
     return f;
 }
 
-QImage faintLogo()
+QImage paintFaintLogo(const QFont &font)
 {
     QImage logo(280, 190, QImage::Format_ARGB32_Premultiplied);
     logo.fill(Qt::transparent);
@@ -119,13 +123,62 @@ QImage faintLogo()
         p.setBrush(bars[i]);
         p.drawRoundedRect(QRectF(86 + i * 40, 130 - h, 30, h), 6, 6);
     }
-    QFont f = QApplication::font();
+    QFont f = font;
     f.setPixelSize(34);
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(0x10, 0x33, 0x52));
     p.drawText(QRectF(0, 136, 280, 48), Qt::AlignCenter, QStringLiteral("Tessavar"));
     return logo;
+}
+
+namespace {
+
+struct Logo
+{
+    QFont font;
+    std::shared_future<QImage> picture;
+};
+
+Logo &logo()
+{
+    static Logo kept;
+    return kept;
+}
+
+} // namespace
+
+void prepareFaintLogo()
+{
+    const QFont font = QApplication::font();
+    auto promise = std::make_shared<std::promise<QImage>>();
+    logo() = {font, promise->get_future().share()};
+    QThreadPool::globalInstance()->start([promise, font] {
+        try {
+            promise->set_value(paintFaintLogo(font));
+        } catch (...) {
+            promise->set_value(QImage());
+        }
+    });
+}
+
+void dropPreparedFaintLogo()
+{
+    if (logo().picture.valid())
+        logo().picture.wait();
+    logo() = {};
+}
+
+QImage faintLogo()
+{
+    Logo &kept = logo();
+    const QFont font = QApplication::font();
+    if (!kept.picture.valid() || kept.font != font || kept.picture.get().isNull()) {
+        std::promise<QImage> now;
+        now.set_value(paintFaintLogo(font));
+        kept = {font, now.get_future().share()};
+    }
+    return kept.picture.get();
 }
 
 QFrame *header(QWidget *parent, QLabel **symbol, qui::HotSpot **close)

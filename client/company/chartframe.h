@@ -8,6 +8,7 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QColor;
+class QFont;
 class QImage;
 class QFrame;
 class QLabel;
@@ -48,8 +49,16 @@ QSplitter *splitter(Qt::Orientation orientation, QWidget *parent, const char *na
 QTableView *dataGrid(QWidget *parent, const char *name);
 // A frame filled with a colour, white text.
 QFrame *band(QWidget *parent, const QColor &colour, int height, const char *name);
-// The product's mark (the rising bars and its name), faint, for the centre of
-// a chart's plot area.
+// The product's mark (the rising bars and its name, in the program's font),
+// faint, for the centre of a chart's plot area. Drawn once for the windows
+// that show it: taken from prepareFaintLogo()'s worker, or painted now.
 QImage faintLogo();
+// Starts the mark on a worker in the program's font as it is now (the
+// program's start, once its font is set); a later font paints it again.
+void prepareFaintLogo();
+// Waits for a mark under way and lets go of the one kept (the program's end).
+void dropPreparedFaintLogo();
+// The mark painted now in the calling thread, its name in `font`.
+QImage paintFaintLogo(const QFont &font);
 
 } // namespace chartframe

@@ -1,5 +1,6 @@
 #include "client/core/programblock.h"
 
+#include "client/company/chartframe.h"
 #include "client/core/appexception.h"
 #include "client/core/coretexts.h"
 #include "client/core/formcreation.h"
@@ -49,11 +50,13 @@ void runProgramBlock()
 
     // The rest of the workers' jobs start once the splash is on screen: they
     // would hold the font database and Qt's plugin loader while the splash
-    // waits for its picture. The main window's picture is drawn while the
-    // windows are made; the start-up checks ask for the internet state after
-    // them, whose plugins load meanwhile; so does libcurl's set-up, which the
-    // server data module's first connection would otherwise do.
+    // waits for its picture. The main window's picture and the charts' faint
+    // mark are drawn while the windows are made; the start-up checks ask for
+    // the internet state after them, whose plugins load meanwhile; so does
+    // libcurl's set-up, which the server data module's first connection would
+    // otherwise do.
     TMainPicture::prepare();
+    chartframe::prepareFaintLogo();
     qsys::prepareConnectivity();
     qnet::prepareCurl();
 
@@ -70,4 +73,5 @@ void endProgramBlock()
     TSplashForm::dropPreparedPicture();
     destroyForms();
     TMainPicture::dropPrepared();
+    chartframe::dropPreparedFaintLogo();
 }

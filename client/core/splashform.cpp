@@ -3,6 +3,7 @@
 #include "client/core/appexception.h"
 #include "client/core/artwork.h"
 #include "client/core/picturejob.h"
+#include "client/core/splashbar.h"
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
@@ -52,8 +53,9 @@ void TSplashForm::dropPreparedPicture()
 TSplashForm::TSplashForm(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
     , Label1(new QLabel(this))
-    , ProgressBar1(new QProgressBar(this))
+    , ProgressBar1(new TSplashBar(this))
 {
+    auto *bar = static_cast<TSplashBar *>(ProgressBar1);
     setObjectName(QStringLiteral("SplashForm"));
     // The creation handler installs the program-wide handler again.
     qui::Application::setExceptionHandler(AppException);
@@ -75,6 +77,8 @@ TSplashForm::TSplashForm(QWidget *parent)
     ProgressBar1->setRange(0, 53);
     ProgressBar1->setValue(0);
     ProgressBar1->setLayoutDirection(Qt::LeftToRight);
+    // The window's background is all there is under the bar.
+    bar->setBackdrop(kBackground);
 
     // The picture is drawn on a worker while the program goes on to show the
     // window, unless the program's start has one under way already.

@@ -1,12 +1,14 @@
 // The pieces the start-up makes lazily or on workers: the export's save
 // dialog, made when an export first asks for it, and the start-up pictures,
 // drawn on a worker and equal to the ones painted in place.
+#include "client/company/chartframe.h"
 #include "client/company/majmafrm.h"
 #include "client/core/artwork.h"
 #include "client/core/excelsavedialog.h"
 #include "client/core/mainpicture.h"
 #include "client/core/picturejob.h"
 #include "client/core/programexit.h"
+#include "client/core/splashbar.h"
 #include "client/core/splashform.h"
 #include "client/core/standardpicture.h"
 #include "client/core/startfrm.h"
@@ -281,6 +283,85 @@ TEST(Splash, EachStepPaintsTheBarOnceAndShowsWhatAPaintOfThatValueShows)
         const QRect parts = splash.Label1->geometry() | splash.ProgressBar1->geometry();
         EXPECT_TRUE(splash.grab(parts).toImage() == reference.grab(parts).toImage()) << step;
     }
+    splash.close();
+}
+
+TEST(FaintLogo, TheMarkFromTheWorkerIsKeptAndAnotherFontPaintsItAgain)
+{
+    const QFont before = QApplication::font();
+    struct RestoreFont
+    {
+        QFont font;
+        ~RestoreFont()
+        {
+            QApplication::setFont(font);
+            chartframe::dropPreparedFaintLogo();
+        }
+    } restore{before};
+
+    chartframe::prepareFaintLogo();
+    const QImage prepared = chartframe::faintLogo();
+    ASSERT_FALSE(prepared.isNull());
+    EXPECT_TRUE(prepared == chartframe::paintFaintLogo(before));
+    EXPECT_EQ(chartframe::faintLogo().cacheKey(), prepared.cacheKey()) << "kept for the next window";
+
+    QFont changed = before;
+    changed.setItalic(true);
+    QApplication::setFont(changed);
+    const QImage again = chartframe::faintLogo();
+    EXPECT_TRUE(again == chartframe::paintFaintLogo(changed));
+    EXPECT_FALSE(again == prepared);
+
+    // Without a worker the first call paints it.
+    chartframe::dropPreparedFaintLogo();
+    EXPECT_TRUE(chartframe::faintLogo() == chartframe::paintFaintLogo(changed));
+}
+
+// The splash's bar against a plain Qt bar of the same size, range and
+// settings on the same window: every value the bar's worker drew is copied,
+// and equals the style's own paint of that value.
+TEST(Splash, TheBarsPicturesFromTheWorkerEqualTheStylesPaintOfEachValue)
+{
+    TSplashForm splash;
+    splash.showNow();
+    auto *bar = qobject_cast<TSplashBar *>(splash.ProgressBar1);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->waitForPictures());
+
+    TSplashForm reference;
+    reference.ProgressBar1->hide();
+    QProgressBar plain(&reference);
+    plain.setGeometry(reference.ProgressBar1->geometry());
+    plain.setTextVisible(false);
+    plain.setRange(0, 53);
+    plain.setLayoutDirection(Qt::LeftToRight);
+
+    const auto expectSame = [&](int value, bool copied) {
+        splash.ProgressBar1->setValue(value);
+        plain.setValue(value);
+        const int before = bar->picturesCopied();
+        const QImage ours = splash.grab(bar->geometry()).toImage();
+        EXPECT_EQ(bar->picturesCopied() > before, copied) << value;
+        EXPECT_TRUE(ours == reference.grab(plain.geometry()).toImage()) << value;
+    };
+    for (int value = 53; value >= 0; --value)
+        expectSame(value, true);
+
+    // Another palette: the pictures drawn do not fit it, the style paints the
+    // bar as it looks now, and the worker draws them again.
+    splash.ProgressBar1->setValue(30);
+    plain.setValue(30);
+    for (QWidget *window : {static_cast<QWidget *>(&splash), static_cast<QWidget *>(&reference)}) {
+        QPalette p = window->palette();
+        p.setColor(QPalette::Highlight, QColor(0xC0, 0x30, 0x30));
+        window->setPalette(p);
+    }
+    const int before = bar->picturesCopied();
+    EXPECT_TRUE(splash.grab(bar->geometry()).toImage() == reference.grab(plain.geometry()).toImage());
+    EXPECT_EQ(bar->picturesCopied(), before);
+    ASSERT_TRUE(bar->waitForPictures());
+    for (const int value : {7, 31})
+        expectSame(value, true);
     splash.close();
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QProgressBar>
+
+#include <memory>
+
+class QStyleOptionProgressBar;
+
+// The splash's progress bar. The splash repaints it at every step while the
+// windows are made, and the style's bar (Fusion's rounded, antialiased
+// outlines and gradient) costs about as much as the rest of a step. After its
+// first paint the bar draws each value's picture on a worker, over the
+// backdrop its window paints beneath it, and a paint of a value already drawn
+// copies the picture instead; any other paint (another size, state, palette,
+// style, pixel ratio, or a value not drawn yet) is the style's own.
+class TSplashBar final : public QProgressBar
+{
+    Q_OBJECT
+
+public:
+    explicit TSplashBar(QWidget *parent = nullptr);
+    ~TSplashBar() override;
+    Q_DISABLE_COPY_MOVE(TSplashBar)
+
+    // The colour the window paints under the bar; pictures are drawn only when
+    // it is set.
+    void setBackdrop(const QColor &colour) { m_backdrop = colour; }
+
+    // For tests: waits until the worker has drawn every value; false when no
+    // pictures are under way.
+    bool waitForPictures();
+    // Paints that copied a picture.
+    int picturesCopied() const { return m_copied; }
+
+    struct Pictures;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool paintPicture(const QStyleOptionProgressBar &option);
+    void startPictures(const QStyleOptionProgressBar &option);
+    void stopPictures();
+
+    QColor m_backdrop;
+    std::shared_ptr<Pictures> m_pictures;
+    int m_starts = 0;
+    int m_copied = 0;
+};
