@@ -82,12 +82,35 @@ QByteArray TessavarHeaderView::lookKey(const QPainter *painter, const QRect &rec
         return {};
     *under = back.color();
 
+    // The palette's part of the key, made once per palette: a palette with
+    // the same cache key holds the same brushes.
+    const qint64 paletteKey = opt.palette.cacheKey();
+    if (!m_paletteBytes.valid || m_paletteBytes.cacheKey != paletteKey) {
+        m_paletteBytes.valid = true;
+        m_paletteBytes.cacheKey = paletteKey;
+        m_paletteBytes.plain = true;
+        m_paletteBytes.bytes.clear();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (int role = 0; role < QPalette::NColorRoles && m_paletteBytes.plain; ++role)
+                m_paletteBytes.plain = putBrush(m_paletteBytes.bytes, opt.palette.brush(group, QPalette::ColorRole(role)));
+        }
+    }
+    if (!m_paletteBytes.plain)
+        return {};
+    // The font's key, made again only for another font.
+    const QFont &painterFont = painter->font();
+    if (!m_fontKey.valid || !(m_fontKey.font == painterFont)) {
+        m_fontKey.valid = true;
+        m_fontKey.font = painterFont;
+        m_fontKey.key = painterFont.key();
+    }
+
     QByteArray key;
     key.reserve(1024);
     const QString text = opt.text;
     put(key, qsizetype(text.size()));
     key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    const QString font = painter->font().key();
+    const QString &font = m_fontKey.key;
     put(key, qsizetype(font.size()));
     key.append(reinterpret_cast<const char *>(font.utf16()), font.size() * 2);
     const QFontMetrics &fm = opt.fontMetrics;
@@ -109,12 +132,7 @@ QByteArray TessavarHeaderView::lookKey(const QPainter *painter, const QRect &rec
     put(key, bool(opt.isSectionDragTarget));
     put(key, style());
     put(key, under->rgba64());
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            if (!putBrush(key, opt.palette.brush(group, QPalette::ColorRole(role))))
-                return {};
-        }
-    }
+    key.append(m_paletteBytes.bytes);
     return key;
 }
 

@@ -44,4 +44,20 @@ private:
     bool m_cacheEnabled = true;
     mutable QHash<QByteArray, QPixmap> m_sections;
     mutable quint64 m_drawn = 0;
+    // Parts of the key made once and kept while their source stays the same.
+    struct PaletteBytes
+    {
+        bool valid = false;
+        bool plain = true;
+        qint64 cacheKey = 0;
+        QByteArray bytes;
+    };
+    struct FontKey
+    {
+        bool valid = false;
+        QFont font;
+        QString key;
+    };
+    mutable PaletteBytes m_paletteBytes;
+    mutable FontKey m_fontKey;
 };

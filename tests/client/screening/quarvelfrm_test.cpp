@@ -865,6 +865,19 @@ TEST_F(ScreeningWindow, KeptTitlesFollowFontWidthsAndSort)
     EXPECT_NE(sameAsAfresh("sort indicator"), resized);
     header->setSortIndicatorShown(false);
 
+    // Other colours, and a font of the same size in another weight.
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Button, QColor(0xe8, 0xd8, 0xb0));
+    palette.setColor(QPalette::ButtonText, QColor(0x60, 0x10, 0x10));
+    header->setPalette(palette);
+    QCoreApplication::processEvents();
+    const QImage coloured = sameAsAfresh("palette changed");
+    EXPECT_NE(coloured, resized);
+    font.setBold(!font.bold());
+    header->setFont(font);
+    QCoreApplication::processEvents();
+    EXPECT_NE(sameAsAfresh("font weight changed"), coloured);
+
     // Another title in one section.
     auto *model = frm->gridModel();
     QList<qdata::DataSetModel::Column> columns = model->columns();
