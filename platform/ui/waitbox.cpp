@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyle>
 
@@ -17,6 +19,10 @@ namespace {
 // The box's text label. A new box is made for every wait, and its label would
 // measure its text (shaped twice over) for the layout each time: the sizes of
 // a text in a font are kept for the next box.
+//
+// Its drawing is kept too: the text, shaped and drawn once over the box's
+// background, is copied into the next box that shows the same text in the
+// same look (font, palette, size, state, style, pixel ratio, background).
 class WaitLabel final : public QLabel
 {
 public:
@@ -25,7 +31,111 @@ public:
     QSize sizeHint() const override { return hints().hint; }
     QSize minimumSizeHint() const override { return hints().minimum; }
 
+    // Off: the label draws its text every time (for comparisons).
+    static bool &drawingKept()
+    {
+        static bool kept = true;
+        return kept;
+    }
+    static quint64 &drawingsMade()
+    {
+        static quint64 made = 0;
+        return made;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_rendering || !drawingKept() || !paintKept())
+            QLabel::paintEvent(event);
+    }
+
 private:
+    struct Look
+    {
+        QString text;
+        QFont font;
+        QPalette palette;
+        const QStyle *style = nullptr;
+        QSize size;
+        qreal dpr = 1;
+        bool enabled = false;
+        bool active = false;
+        int direction = 0;
+        int alignment = 0;
+        int margin = 0;
+        int indent = 0;
+        bool wordWrap = false;
+        QMargins margins;
+        QRgba64 under{};
+        QPixmap pixmap;
+        bool sameAs(const Look &o) const
+        {
+            return text == o.text && font == o.font && palette == o.palette && style == o.style && size == o.size
+                   && dpr == o.dpr && enabled == o.enabled && active == o.active && direction == o.direction
+                   && alignment == o.alignment && margin == o.margin && indent == o.indent && wordWrap == o.wordWrap
+                   && margins == o.margins && under == o.under;
+        }
+    };
+
+    // Copies the kept drawing, making it first when this look has none;
+    // false where a copy would not be exact (the label on anything but the
+    // box's own plain background, a frame, a picture, rich text).
+    bool paintKept()
+    {
+        const QWidget *box = parentWidget();
+        if (!box || !box->isWindow() || autoFillBackground() || frameStyle() != QFrame::NoFrame
+            || textFormat() != Qt::PlainText || !pixmap().isNull() || size().isEmpty())
+            return false;
+        const QBrush back = box->palette().brush(box->backgroundRole());
+        if (back.style() != Qt::SolidPattern || back.color().alpha() != 255)
+            return false;
+        Look look;
+        look.text = text();
+        look.font = font();
+        look.palette = palette();
+        look.style = style();
+        look.size = size();
+        look.dpr = devicePixelRatioF();
+        look.enabled = isEnabled();
+        look.active = isActiveWindow();
+        look.direction = int(layoutDirection());
+        look.alignment = int(alignment());
+        look.margin = margin();
+        look.indent = indent();
+        look.wordWrap = wordWrap();
+        look.margins = contentsMargins();
+        look.under = back.color().rgba64();
+
+        static std::vector<Look> kept;
+        const Look *found = nullptr;
+        for (const Look &k : kept) {
+            if (k.sameAs(look)) {
+                found = &k;
+                break;
+            }
+        }
+        if (!found) {
+            QPixmap pm((QSizeF(look.size) * look.dpr).toSize());
+            pm.setDevicePixelRatio(look.dpr);
+            pm.fill(back.color());
+            m_rendering = true;
+            render(&pm, QPoint(), QRegion(), QWidget::RenderFlags());
+            m_rendering = false;
+            look.pixmap = pm;
+            ++drawingsMade();
+            if (kept.size() >= 4)
+                kept.erase(kept.begin());
+            kept.push_back(std::move(look));
+            found = &kept.back();
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, found->pixmap);
+        return true;
+    }
+
+    bool m_rendering = false;
+
     struct Hints
     {
         QString text;
@@ -71,6 +181,20 @@ private:
         return kept.back();
     }
 };
+
+} // namespace
+
+void setWaitBoxDrawingKept(bool kept)
+{
+    WaitLabel::drawingKept() = kept;
+}
+
+quint64 waitBoxDrawingsMade()
+{
+    return WaitLabel::drawingsMade();
+}
+
+namespace {
 
 QPointer<QWidget> &slot()
 {

@@ -15,6 +15,12 @@ void setActiveHandle(QWidget *window);
 // Closes the window in the active-handle slot, if any, and empties the slot.
 void closeActiveWaitBox();
 
+// Off: every box draws its text afresh instead of copying the drawing a box
+// with the same text and look made before (for comparisons).
+void setWaitBoxDrawingKept(bool kept);
+// The drawings of box texts made so far (a copied one is not made again).
+quint64 waitBoxDrawingsMade();
+
 // The wait box: a modeless dialog window without icon, buttons or close box that
 // shows a text while a long load blocks the program; Esc does not close it. It is on screen as soon as the
 // constructor returns and goes away with the guard, on success and on failure.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -128,6 +129,49 @@ TEST_F(WaitBoxTest, KeptTextSizesAreThoseOfAPlainLabel)
             }
         }
     }
+}
+
+// A box copies the drawing of its text that an earlier box with the same text
+// and look made: what it shows must be, pixel for pixel, what a box that draws
+// its text afresh shows, for every text and font, and another text or font
+// must not be shown from the kept drawing of the last.
+TEST_F(WaitBoxTest, KeptTextDrawingIsTheFreshOne)
+{
+    auto grab = [](const QString &text, const QFont *font, bool kept) {
+        qui::setWaitBoxDrawingKept(kept);
+        WaitBox box(text);
+        if (font) {
+            box.window()->findChild<QLabel *>(QStringLiteral("textLabel"))->setFont(*font);
+            QCoreApplication::processEvents();
+        }
+        QImage image = box.window()->grab().toImage();
+        qui::setWaitBoxDrawingKept(true);
+        return image;
+    };
+    QFont bigger = QApplication::font();
+    bigger.setPointSizeF(bigger.pointSizeF() + 3);
+    const QString other = QStringLiteral("Loading, please wait...  لطفا صبر کنید");
+    struct Case
+    {
+        QString text;
+        const QFont *font;
+    };
+    const Case cases[] = {{WaitBox::defaultText(), nullptr}, {other, nullptr}, {WaitBox::defaultText(), &bigger},
+                          {WaitBox::defaultText(), nullptr}, {other, &bigger}};
+    QList<QImage> shown;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QImage kept = grab(c.text, c.font, true);
+        EXPECT_EQ(kept, grab(c.text, c.font, false));
+        shown << kept;
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[0], shown[2]);
+    EXPECT_EQ(shown[0], shown[3]);
+    // The same text and look again: copied, not drawn.
+    const quint64 made = qui::waitBoxDrawingsMade();
+    EXPECT_EQ(grab(WaitBox::defaultText(), nullptr, true), shown[0]);
+    EXPECT_EQ(qui::waitBoxDrawingsMade(), made);
 }
 
 } // namespace
