@@ -42,6 +42,11 @@ public:
         static quint64 made = 0;
         return made;
     }
+    static quint64 &drawingsCopied()
+    {
+        static quint64 copied = 0;
+        return copied;
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -78,62 +83,92 @@ private:
         }
     };
 
-    // Copies the kept drawing, making it first when this look has none;
-    // false where a copy would not be exact (the label on anything but the
-    // box's own plain background, a frame, a picture, rich text).
-    bool paintKept()
+    // The look as it stands; false where a copy would not be exact (the
+    // label on anything but the box's own plain background, a frame, a
+    // picture, rich text).
+    bool lookNow(Look *look, QColor *under) const
     {
         const QWidget *box = parentWidget();
-        if (!box || !box->isWindow() || autoFillBackground() || frameStyle() != QFrame::NoFrame
+        if (!box || !box->isWindow() || autoFillBackground() || frameShape() != QFrame::NoFrame
             || textFormat() != Qt::PlainText || !pixmap().isNull() || size().isEmpty())
             return false;
         const QBrush back = box->palette().brush(box->backgroundRole());
         if (back.style() != Qt::SolidPattern || back.color().alpha() != 255)
             return false;
-        Look look;
-        look.text = text();
-        look.font = font();
-        look.palette = palette();
-        look.style = style();
-        look.size = size();
-        look.dpr = devicePixelRatioF();
-        look.enabled = isEnabled();
-        look.active = isActiveWindow();
-        look.direction = int(layoutDirection());
-        look.alignment = int(alignment());
-        look.margin = margin();
-        look.indent = indent();
-        look.wordWrap = wordWrap();
-        look.margins = contentsMargins();
-        look.under = back.color().rgba64();
-
-        static std::vector<Look> kept;
-        const Look *found = nullptr;
-        for (const Look &k : kept) {
-            if (k.sameAs(look)) {
-                found = &k;
-                break;
-            }
-        }
-        if (!found) {
-            QPixmap pm((QSizeF(look.size) * look.dpr).toSize());
-            pm.setDevicePixelRatio(look.dpr);
-            pm.fill(back.color());
-            m_rendering = true;
-            render(&pm, QPoint(), QRegion(), QWidget::RenderFlags());
-            m_rendering = false;
-            look.pixmap = pm;
-            ++drawingsMade();
-            if (kept.size() >= 4)
-                kept.erase(kept.begin());
-            kept.push_back(std::move(look));
-            found = &kept.back();
-        }
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, found->pixmap);
+        *under = back.color();
+        look->text = text();
+        look->font = font();
+        look->palette = palette();
+        look->style = style();
+        look->size = size();
+        look->dpr = devicePixelRatioF();
+        look->enabled = isEnabled();
+        look->active = isActiveWindow();
+        look->direction = int(layoutDirection());
+        look->alignment = int(alignment());
+        look->margin = margin();
+        look->indent = indent();
+        look->wordWrap = wordWrap();
+        look->margins = contentsMargins();
+        look->under = under->rgba64();
         return true;
     }
 
+    static std::vector<Look> &kept()
+    {
+        static std::vector<Look> looks;
+        return looks;
+    }
+
+    static const Look *keptLike(const Look &look)
+    {
+        for (const Look &k : kept()) {
+            if (k.sameAs(look))
+                return &k;
+        }
+        return nullptr;
+    }
+
+    bool paintKept()
+    {
+        Look look;
+        QColor under;
+        if (!lookNow(&look, &under))
+            return false;
+        const Look *found = keptLike(look);
+        if (!found)
+            return false;
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, found->pixmap);
+        ++drawingsCopied();
+        return true;
+    }
+
+public:
+    // Draws the text once over the box's background and keeps the drawing,
+    // unless one with this look is kept already. Called outside a paint
+    // event, once the box is on screen.
+    void keepDrawing()
+    {
+        Look look;
+        QColor under;
+        if (!drawingKept() || !lookNow(&look, &under) || keptLike(look))
+            return;
+        QPixmap pm((QSizeF(look.size) * look.dpr).toSize());
+        pm.setDevicePixelRatio(look.dpr);
+        pm.fill(under);
+        m_rendering = true;
+        render(&pm, QPoint(), QRegion(), QWidget::RenderFlags());
+        m_rendering = false;
+        look.pixmap = pm;
+        ++drawingsMade();
+        std::vector<Look> &looks = kept();
+        if (looks.size() >= 4)
+            looks.erase(looks.begin());
+        looks.push_back(std::move(look));
+    }
+
+private:
     bool m_rendering = false;
 
     struct Hints
@@ -192,6 +227,11 @@ void setWaitBoxDrawingKept(bool kept)
 quint64 waitBoxDrawingsMade()
 {
     return WaitLabel::drawingsMade();
+}
+
+quint64 waitBoxDrawingsCopied()
+{
+    return WaitLabel::drawingsCopied();
 }
 
 namespace {
@@ -256,6 +296,9 @@ WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
     // Paint it now: the work that follows blocks the event loop.
     dialog->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Kept for the next box, in the state the box was drawn in now.
+    if (d->dialog)
+        label->keepDrawing();
 }
 
 WaitBox::~WaitBox()

@@ -20,6 +20,8 @@ void closeActiveWaitBox();
 void setWaitBoxDrawingKept(bool kept);
 // The drawings of box texts made so far (a copied one is not made again).
 quint64 waitBoxDrawingsMade();
+// The times a box showed a kept drawing of its text.
+quint64 waitBoxDrawingsCopied();
 
 // The wait box: a modeless dialog window without icon, buttons or close box that
 // shows a text while a long load blocks the program; Esc does not close it. It is on screen as soon as the

@@ -159,19 +159,27 @@ TEST_F(WaitBoxTest, KeptTextDrawingIsTheFreshOne)
     const Case cases[] = {{WaitBox::defaultText(), nullptr}, {other, nullptr}, {WaitBox::defaultText(), &bigger},
                           {WaitBox::defaultText(), nullptr}, {other, &bigger}};
     QList<QImage> shown;
+    const quint64 before = qui::waitBoxDrawingsMade();
+    const quint64 copiedBefore = qui::waitBoxDrawingsCopied();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const QImage kept = grab(c.text, c.font, true);
         EXPECT_EQ(kept, grab(c.text, c.font, false));
         shown << kept;
     }
+    // The new text was drawn and kept, and kept drawings were shown (a font
+    // set after the box showed is drawn afresh).
+    EXPECT_GE(qui::waitBoxDrawingsMade() - before, 1u);
+    EXPECT_GE(qui::waitBoxDrawingsCopied() - copiedBefore, 2u);
     EXPECT_NE(shown[0], shown[1]);
     EXPECT_NE(shown[0], shown[2]);
     EXPECT_EQ(shown[0], shown[3]);
     // The same text and look again: copied, not drawn.
     const quint64 made = qui::waitBoxDrawingsMade();
+    const quint64 copied = qui::waitBoxDrawingsCopied();
     EXPECT_EQ(grab(WaitBox::defaultText(), nullptr, true), shown[0]);
     EXPECT_EQ(qui::waitBoxDrawingsMade(), made);
+    EXPECT_GT(qui::waitBoxDrawingsCopied(), copied);
 }
 
 } // namespace
