@@ -320,15 +320,40 @@ bool Statement::executeText(Error *error)
     return true;
 }
 
+bool Statement::sameColumnsAsLastTime(const MYSQL_FIELD *fields)
+{
+    // What the columns are made from, in one text: names, types, flags,
+    // lengths and character sets.
+    std::string &key = m_columnsKeyNext;
+    key.clear();
+    for (unsigned i = 0; i < m_fieldCount; ++i) {
+        const MYSQL_FIELD &f = fields[i];
+        const unsigned long parts[] = {f.name_length, static_cast<unsigned long>(f.type), f.flags, f.length,
+                                       f.charsetnr};
+        key.append(reinterpret_cast<const char *>(parts), sizeof parts);
+        key.append(f.name, f.name_length);
+    }
+    if (key == m_columnsKey && m_columns.size() == qsizetype(m_fieldCount))
+        return true;
+    m_columnsKey.swap(key);
+    return false;
+}
+
 void Statement::setupColumns(const MYSQL_FIELD *fields)
 {
     m_out.assign(m_fieldCount, OutColumn());
-    m_columns.clear();
-    m_columns.reserve(int(m_fieldCount));
+    // Columns like those of the last result keep their list as it was (the
+    // same shared list, which lets a reader know it at once).
+    const bool keep = sameColumnsAsLastTime(fields);
+    if (!keep) {
+        m_columns.clear();
+        m_columns.reserve(int(m_fieldCount));
+    }
     for (unsigned i = 0; i < m_fieldCount; ++i) {
         const MYSQL_FIELD &f = fields[i];
         qdata::ColumnInfo col;
-        col.name = QString::fromUtf8(f.name, int(f.name_length));
+        if (!keep)
+            col.name = QString::fromUtf8(f.name, int(f.name_length));
         OutColumn &out = m_out[i];
         const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
         out.isUnsigned = isUnsigned;
@@ -372,7 +397,8 @@ void Statement::setupColumns(const MYSQL_FIELD *fields)
         default:
             col.type = qdata::FieldType::String;
             out.kind = Kind::Text;
-            col.size = int(f.length / maxBytesPerChar(f.charsetnr));
+            if (!keep)
+                col.size = int(f.length / maxBytesPerChar(f.charsetnr));
             break;
         }
         // The text of an integer is its decimal form, but for zero-filled
@@ -381,7 +407,8 @@ void Statement::setupColumns(const MYSQL_FIELD *fields)
                            && !(f.type == MYSQL_TYPE_LONGLONG && isUnsigned);
         if (!m_text && (out.kind == Kind::Text || out.kind == Kind::Decimal || out.kind == Kind::Bit))
             out.text.resize(std::min<unsigned long>(std::max<unsigned long>(f.length, 1), kFirstTextBuffer) + 1);
-        m_columns.append(col);
+        if (!keep)
+            m_columns.append(col);
     }
 }
 

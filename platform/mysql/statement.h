@@ -8,6 +8,7 @@
 #include <mysql.h>
 
 #include <QByteArray>
+#include <string>
 #include <vector>
 
 // One statement of a connection: binds the named parameters, executes, and
@@ -85,6 +86,7 @@ private:
     void setError(Error *error) const;
     bool executeText(Error *error);
     void setupColumns(const MYSQL_FIELD *fields);
+    bool sameColumnsAsLastTime(const MYSQL_FIELD *fields);
     void bindOut(int i, MYSQL_BIND *bind);
     bool refetchTruncated(Error *error);
     bool fetchText(RowVisitor &visitor, Error *error);
@@ -105,6 +107,8 @@ private:
     bool m_pending = false;      // rows of a binary result are still unread
     unsigned m_fieldCount = 0;
     QList<qdata::ColumnInfo> m_columns;
+    std::string m_columnsKey;     // what m_columns was made from
+    std::string m_columnsKeyNext; // the same of the result being set up
     std::vector<OutColumn> m_out;
     std::vector<MYSQL_BIND> m_outBinds;
     // Null flags and integers of a prepared fetch, one per column, side by

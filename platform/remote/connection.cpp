@@ -66,6 +66,22 @@ struct Connection::Impl
     QString baseHost, baseContext;
     int basePort = -1;
 
+    // Each method's URL parsed once, for the life of the handle: curl copies
+    // the parts of a parsed URL for a transfer instead of parsing its text
+    // and building it again. Made again when the base changes.
+    struct ParsedUrl
+    {
+        QString path;
+        QByteArray base;
+        CURLU *url;
+    };
+    std::vector<ParsedUrl> urls;
+    CURLU *urlInUse = nullptr;
+
+    // The time-outs the handle holds, set again only when they change.
+    int connectTimeoutMs = -1;
+    int callTimeoutMs = -1;
+
     ~Impl() { reset(); }
     void reset()
     {
@@ -79,6 +95,43 @@ struct Connection::Impl
         timerSet = false;
         curl_slist_free_all(headers);
         headers = nullptr;
+        for (const ParsedUrl &u : urls)
+            curl_url_cleanup(u.url);
+        urls.clear();
+        urlInUse = nullptr;
+        connectTimeoutMs = callTimeoutMs = -1;
+    }
+
+    // The parsed URL of `path` under `base`, null when curl cannot parse it
+    // (the text then goes to curl as it is, which reports the fault).
+    CURLU *parsedUrl(const QByteArray &base, const QString &path)
+    {
+        for (const ParsedUrl &u : urls) {
+            if (u.path == path && u.base == base)
+                return u.url;
+        }
+        CURLU *url = curl_url();
+        if (!url)
+            return nullptr;
+        const QByteArray text = base + "rest/" + path.toUtf8();
+        if (curl_url_set(url, CURLUPART_URL, text.constData(), 0) != CURLUE_OK) {
+            curl_url_cleanup(url);
+            return nullptr;
+        }
+        urls.push_back({path, base, url});
+        return url;
+    }
+
+    void setTimeouts(int connectMs, int callMs)
+    {
+        if (connectMs != connectTimeoutMs) {
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
+            connectTimeoutMs = connectMs;
+        }
+        if (callMs != callTimeoutMs) {
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(callMs));
+            callTimeoutMs = callMs;
+        }
     }
 
     static int onSocket(CURL *, curl_socket_t fd, int what, void *user, void *)
@@ -280,11 +333,11 @@ bool Connection::open(Error *error)
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // the server is reached directly, never via a proxy
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*"); // nor is the proxy environment read per call
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->errorBuffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &d->reply);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_callTimeoutMs));
+    d->setTimeouts(m_connectTimeoutMs, m_callTimeoutMs);
 
     // A HEAD of the context proves that an HTTP server listens there and leaves
     // the connection open for the first call. Any status will do.
@@ -295,6 +348,7 @@ bool Connection::open(Error *error)
         return false;
     }
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(c, CURLOPT_POST, 1L); // every call from here on is a POST
     m_connected = true;
     if (error)
         error->clear();
@@ -333,11 +387,22 @@ bool Connection::post(const QString &path, const QByteArray &body, Value *result
         return false;
     }
     CURL *c = d->curl;
-    const QByteArray url = baseUrlBytes() + "rest/" + path.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_callTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    const QByteArray &base = baseUrlBytes();
+    if (CURLU *url = d->parsedUrl(base, path)) {
+        if (url != d->urlInUse) {
+            // The URL text curl kept from the one before goes first, so that
+            // curl takes this one's text for the transfer.
+            curl_easy_setopt(c, CURLOPT_URL, nullptr);
+            curl_easy_setopt(c, CURLOPT_CURLU, url);
+            d->urlInUse = url;
+        }
+    } else {
+        const QByteArray text = base + "rest/" + path.toUtf8();
+        curl_easy_setopt(c, CURLOPT_CURLU, nullptr);
+        curl_easy_setopt(c, CURLOPT_URL, text.constData());
+        d->urlInUse = nullptr;
+    }
+    d->setTimeouts(m_connectTimeoutMs, m_callTimeoutMs);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
 

@@ -1,5 +1,7 @@
 #include "platform/remote/datasetjsonwriter.h"
 
+#include <vector>
+
 
 namespace qremote {
 
@@ -22,22 +24,62 @@ void DatasetJsonWriter::reserve(size_t bytes)
         m_out.resize(m_end + bytes);
 }
 
-void DatasetJsonWriter::begin(const QList<qdata::ColumnInfo> &columns)
+namespace {
+
+void appendFields(std::string &out, const QList<qdata::ColumnInfo> &columns)
 {
-    m_out.append("{\"fields\":[");
     bool first = true;
     for (const qdata::ColumnInfo &c : columns) {
         if (!first)
-            m_out.push_back(',');
+            out.push_back(',');
         first = false;
-        m_out.append("{\"name\":");
-        wire::appendString(m_out, c.name);
-        m_out.append(",\"type\":");
-        wire::appendString(m_out, qdata::fieldTypeName(c.type));
-        m_out.append(",\"size\":");
-        wire::appendInteger(m_out, c.size);
-        m_out.push_back('}');
+        out.append("{\"name\":");
+        wire::appendString(out, c.name);
+        out.append(",\"type\":");
+        wire::appendString(out, qdata::fieldTypeName(c.type));
+        out.append(",\"size\":");
+        wire::appendInteger(out, c.size);
+        out.push_back('}');
     }
+}
+
+// The fields' text of the lists this thread wrote last. A list is known by its
+// shared data: an entry holds a copy of the list, so that data stays as it was
+// (a change to the caller's list detaches it) and its address is not reused.
+struct FieldsText
+{
+    QList<qdata::ColumnInfo> columns;
+    std::string text;
+};
+constexpr size_t kFieldsKept = 16;
+thread_local std::vector<FieldsText> t_fields;
+thread_local size_t t_fieldsNext = 0;
+
+const std::string &fieldsText(const QList<qdata::ColumnInfo> &columns)
+{
+    for (const FieldsText &f : t_fields) {
+        if (f.columns.constData() == columns.constData() && f.columns.size() == columns.size())
+            return f.text;
+    }
+    FieldsText made{columns, {}};
+    appendFields(made.text, columns);
+    if (t_fields.size() < kFieldsKept) {
+        t_fields.push_back(std::move(made));
+        return t_fields.back().text;
+    }
+    FieldsText &slot = t_fields[t_fieldsNext];
+    t_fieldsNext = (t_fieldsNext + 1) % kFieldsKept;
+    slot = std::move(made);
+    return slot.text;
+}
+
+} // namespace
+
+void DatasetJsonWriter::begin(const QList<qdata::ColumnInfo> &columns)
+{
+    m_out.append("{\"fields\":[");
+    if (!columns.isEmpty())
+        m_out.append(fieldsText(columns));
     m_out.append("],\"rows\":[");
     m_end = m_out.size();
 }

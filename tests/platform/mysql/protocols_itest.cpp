@@ -415,3 +415,80 @@ TEST_F(ProtocolsTest, AChangedTableMovesAKeptStatementToPrepared)
 }
 
 } // namespace
+
+namespace {
+
+// Columns kept from one run of a statement to the next while the table stays
+// as it was, and made again as soon as anything of a column changes: each
+// step's columns as written by hand, and as the reply's fields read back.
+TEST_F(ProtocolsTest, AKeptStatementsColumnsFollowItsTable)
+{
+    ASSERT_EQ(mysql_query(mysql, "DROP TABLE IF EXISTS shifting"), 0) << mysql_error(mysql);
+    ASSERT_EQ(mysql_query(mysql, "CREATE TABLE shifting (a INT, b VARCHAR(10)) CHARACTER SET utf8mb4"), 0)
+        << mysql_error(mysql);
+    ASSERT_EQ(mysql_query(mysql, "INSERT INTO shifting VALUES (1, 'x')"), 0) << mysql_error(mysql);
+    using F = qdata::FieldType;
+    struct Step
+    {
+        const char *alter; // null: the table as it was
+        QList<qdata::ColumnInfo> columns;
+    };
+    const Step steps[] = {
+        {nullptr, {{"a", F::Integer, 0}, {"b", F::String, 10}}},
+        {nullptr, {{"a", F::Integer, 0}, {"b", F::String, 10}}},
+        {"ALTER TABLE shifting MODIFY b VARCHAR(20)", {{"a", F::Integer, 0}, {"b", F::String, 20}}},
+        {"ALTER TABLE shifting CHANGE b c VARCHAR(20)", {{"a", F::Integer, 0}, {"c", F::String, 20}}},
+        {"ALTER TABLE shifting CHANGE c C VARCHAR(20)", {{"a", F::Integer, 0}, {"C", F::String, 20}}},
+        {"ALTER TABLE shifting MODIFY a INT UNSIGNED", {{"a", F::LargeInt, 0}, {"C", F::String, 20}}},
+        {"ALTER TABLE shifting MODIFY C VARCHAR(20) CHARACTER SET latin1", {{"a", F::LargeInt, 0}, {"C", F::String, 20}}},
+        {"ALTER TABLE shifting MODIFY C VARCHAR(30) CHARACTER SET latin1", {{"a", F::LargeInt, 0}, {"C", F::String, 30}}},
+        {"ALTER TABLE shifting MODIFY a BIT(1)", {{"a", F::Boolean, 0}, {"C", F::String, 30}}},
+        {"ALTER TABLE shifting MODIFY a BIT(2)", {{"a", F::LargeInt, 0}, {"C", F::String, 30}}},
+        {"ALTER TABLE shifting ADD COLUMN نام VARCHAR(5)",
+         {{"a", F::LargeInt, 0}, {"C", F::String, 30}, {"نام", F::String, 5}}},
+        {"ALTER TABLE shifting DROP COLUMN a", {{"C", F::String, 30}, {"نام", F::String, 5}}},
+        {nullptr, {{"C", F::String, 30}, {"نام", F::String, 5}}},
+    };
+    const auto wireName = [](F type) -> std::string {
+        switch (type) {
+        case F::String: return "string";
+        case F::Integer: return "integer";
+        case F::LargeInt: return "largeint";
+        case F::Float: return "float";
+        case F::Boolean: return "boolean";
+        case F::DateTime: return "datetime";
+        }
+        return "?";
+    };
+    const QString sql = QStringLiteral("select * from shifting");
+    Statement st(mysql);
+    ASSERT_TRUE(prepare(st, sql));
+    ASSERT_TRUE(st.runsAsText());
+    const void *lastList = nullptr;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step &s = steps[i];
+        SCOPED_TRACE(s.alter ? s.alter : "as it was");
+        if (s.alter)
+            ASSERT_EQ(mysql_query(mysql, s.alter), 0) << mysql_error(mysql);
+        const std::string json = reply(st, sql);
+        const QList<qdata::ColumnInfo> &got = st.columns();
+        ASSERT_EQ(got.size(), s.columns.size());
+        const auto fields = nlohmann::json::parse(json)["result"]["fields"];
+        ASSERT_EQ(fields.size(), size_t(s.columns.size()));
+        for (qsizetype c = 0; c < got.size(); ++c) {
+            EXPECT_EQ(got[c].name, s.columns[c].name) << c;
+            EXPECT_EQ(got[c].type, s.columns[c].type) << c;
+            EXPECT_EQ(got[c].size, s.columns[c].size) << c;
+            EXPECT_EQ(fields[size_t(c)]["name"].get<std::string>(), s.columns[c].name.toStdString()) << c;
+            EXPECT_EQ(fields[size_t(c)]["type"].get<std::string>(), wireName(s.columns[c].type)) << c;
+            EXPECT_EQ(fields[size_t(c)]["size"].get<int>(), s.columns[c].size) << c;
+        }
+        // The list itself stays while nothing changed.
+        if (!s.alter && lastList)
+            EXPECT_EQ(got.constData(), lastList);
+        lastList = got.constData();
+    }
+    expectClean();
+}
+
+} // namespace

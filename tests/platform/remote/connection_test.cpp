@@ -207,3 +207,55 @@ TEST_F(ConnectionTest, CommandTextMustNameAMethod)
     }
     EXPECT_EQ(server.seen().size(), 1u); // only the probe of open()
 }
+
+// Each method's URL is parsed once per connection: calls that go from one
+// method to another, and a context changed between calls, each reach their
+// own path; a context curl cannot take fails that call alone.
+TEST_F(ConnectionTest, EveryCallReachesItsOwnPathAsMethodsAndContextsChange)
+{
+    server.reply(200, "{\"result\":\"ok\"}");
+    ASSERT_TRUE(conn.open());
+    struct Step
+    {
+        const char *context;
+        const char *method;
+        const char *path; // what the server sees; null: the call fails unsent
+    };
+    const Step steps[] = {
+        {"datasnap/", "EchoString", "/datasnap/rest/TServerMethods1/EchoString"},
+        {"datasnap/", "GetTable", "/datasnap/rest/TServerMethods1/GetTable"},
+        {"datasnap/", "EchoString", "/datasnap/rest/TServerMethods1/EchoString"},
+        {"datasnap/", "GetTable", "/datasnap/rest/TServerMethods1/GetTable"},
+        {"other", "GetTable", "/other/rest/TServerMethods1/GetTable"},
+        {"/other/", "EchoString", "/other/rest/TServerMethods1/EchoString"},
+        {"two words/", "EchoString", nullptr},
+        {"datasnap/", "EchoString", "/datasnap/rest/TServerMethods1/EchoString"},
+        {"two words/", "GetTable", nullptr},
+        {"other/", "GetTable", "/other/rest/TServerMethods1/GetTable"},
+        {"datasnap/", "GetTable", "/datasnap/rest/TServerMethods1/GetTable"},
+    };
+    std::vector<std::string> expected;
+    for (const Step &s : steps) {
+        conn.setContext(QString::fromLatin1(s.context));
+        auto cmd = conn.createCommand();
+        cmd->setText(QStringLiteral("TServerMethods1.") + QLatin1String(s.method));
+        Value v;
+        Error e;
+        const bool sent = cmd->execute({Value(QStringLiteral("x"))}, &v, &e);
+        EXPECT_EQ(sent, s.path != nullptr) << s.context << s.method << ": " << e.message.toStdString();
+        if (s.path) {
+            expected.push_back(s.path);
+            EXPECT_EQ(v.toString(), QStringLiteral("ok"));
+        } else {
+            EXPECT_EQ(e.kind, Error::Kind::Transport);
+        }
+    }
+    const auto seen = server.seen();
+    ASSERT_EQ(seen.size(), expected.size() + 1); // and the probe of open()
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i + 1].path, expected[i]) << i;
+        EXPECT_EQ(seen[i + 1].method, "POST") << i;
+        EXPECT_EQ(seen[i + 1].body, "{\"params\":[\"x\"]}") << i;
+    }
+    EXPECT_EQ(conn.connectsMade(), 1);
+}

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
 #include <limits>
 
@@ -332,4 +336,90 @@ TEST(WireReply, FailuresGiveTheirText)
         else
             EXPECT_FALSE(e.message.isEmpty()) << c.body;
     }
+}
+
+namespace {
+
+// The fields of a written dataset as QJsonDocument reads them back.
+QList<qdata::ColumnInfo> fieldsReadBack(const std::string &written)
+{
+    std::string out = written;
+    out.append("]}"); // rows left open by begin()
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out));
+    EXPECT_TRUE(doc.isObject()) << written;
+    QList<qdata::ColumnInfo> cols;
+    for (const QJsonValue &f : doc.object().value(QStringLiteral("fields")).toArray()) {
+        const QJsonObject o = f.toObject();
+        qdata::FieldType type = FieldType::String;
+        EXPECT_TRUE(qdata::fieldTypeFromName(o.value(QStringLiteral("type")).toString(), &type));
+        cols.append({o.value(QStringLiteral("name")).toString(), type, o.value(QStringLiteral("size")).toInt()});
+    }
+    return cols;
+}
+
+std::string begun(const QList<qdata::ColumnInfo> &columns)
+{
+    std::string out;
+    DatasetJsonWriter w(out);
+    w.begin(columns);
+    return out;
+}
+
+void expectSameColumns(const QList<qdata::ColumnInfo> &got, const QList<qdata::ColumnInfo> &want, int at)
+{
+    ASSERT_EQ(got.size(), want.size()) << at;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].name, want[i].name) << at << "/" << i;
+        EXPECT_EQ(got[i].type, want[i].type) << at << "/" << i;
+        EXPECT_EQ(got[i].size, want[i].size) << at << "/" << i;
+    }
+}
+
+} // namespace
+
+// The fields' text is kept per list for the lists written again (the server
+// writes the same statement's columns call after call): what a list written
+// again gives, and a list changed since, must read back as the list.
+TEST(WireDataset, FieldsWrittenAgainReadBackAsTheirList)
+{
+    const QList<QList<qdata::ColumnInfo>> lists = {
+        {{QStringLiteral("a"), FieldType::String, 5}},
+        {{QStringLiteral("q\"b\\s/\n\t"), FieldType::Integer, 0}, {QString(), FieldType::Float, 0},
+         {QString(QChar(0x01)) + QChar(0x1f), FieldType::Boolean, 0}},
+        {{QStringLiteral("نماد"), FieldType::String, 40}, {QStringLiteral("نماد"), FieldType::DateTime, 0},
+         {QStringLiteral("\u200c\u200f😀"), FieldType::LargeInt, 0}},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < int(lists.size()); ++i)
+            expectSameColumns(fieldsReadBack(begun(lists[i])), lists[i], i);
+    }
+
+    // A copy shares the list until either changes; each then reads back as it is.
+    QList<qdata::ColumnInfo> changed = lists[1];
+    EXPECT_EQ(begun(changed), begun(lists[1]));
+    changed[0].name = QStringLiteral("renamed");
+    expectSameColumns(fieldsReadBack(begun(changed)), changed, 10);
+    changed[2].type = FieldType::String;
+    changed[2].size = 7;
+    expectSameColumns(fieldsReadBack(begun(changed)), changed, 11);
+    changed.append({QStringLiteral("added"), FieldType::Float, 0});
+    expectSameColumns(fieldsReadBack(begun(changed)), changed, 12);
+    changed.removeFirst();
+    expectSameColumns(fieldsReadBack(begun(changed)), changed, 13);
+    expectSameColumns(fieldsReadBack(begun(lists[1])), lists[1], 14);
+
+    // More lists than are kept, each written twice: the first ones again after
+    // the others pushed them out, and lists made and dropped between writes.
+    QList<QList<qdata::ColumnInfo>> many;
+    for (int i = 0; i < 40; ++i)
+        many.append({{QStringLiteral("c%1").arg(i), FieldType::Integer, i}});
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < int(many.size()); ++i)
+            expectSameColumns(fieldsReadBack(begun(many[i])), many[i], 100 + i);
+    }
+    for (int i = 0; i < 40; ++i) {
+        const QList<qdata::ColumnInfo> shortLived = {{QStringLiteral("t%1").arg(i), FieldType::String, i}};
+        expectSameColumns(fieldsReadBack(begun(shortLived)), shortLived, 200 + i);
+    }
+    EXPECT_EQ(begun({}), "{\"fields\":[],\"rows\":[");
 }
