@@ -125,6 +125,7 @@ bool quickCallParams(std::string_view body, nlohmann::json *params)
     if (!r.take('{') || !r.take('"') || !r.string(&key) || key != "params" || !r.take(':') || !r.take('['))
         return false;
     nlohmann::json list = nlohmann::json::array();
+    list.get_ref<nlohmann::json::array_t &>().reserve(24); // room for the longest call (21 values) at once
     if (r.peek() == ']') {
         r.take(']');
     } else {

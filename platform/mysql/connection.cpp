@@ -121,7 +121,7 @@ bool isWriteStatement(const QString &sql)
 bool hasValue(const Params &params, const QString &name)
 {
     for (const Param &p : params) {
-        if (!p.first.isEmpty() && p.first.compare(name, Qt::CaseInsensitive) == 0)
+        if (!p.first.isEmpty() && sameParamName(p.first, name))
             return true;
     }
     return false;

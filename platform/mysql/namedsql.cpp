@@ -1,5 +1,7 @@
 #include "namedsql.h"
 
+#include <algorithm>
+
 namespace qmysql {
 
 namespace {
@@ -79,6 +81,24 @@ NamedSql::NamedSql(const QString &sql)
         m_converted.append(s.constData() + i, next - i);
         i = next;
     }
+}
+
+bool sameParamName(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = x[i].unicode();
+        const char16_t d = y[i].unicode();
+        if (c >= 0x80 || d >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0; // folding beyond ASCII is Qt's
+        const auto lower = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch; };
+        if (lower(c) != lower(d))
+            return false;
+    }
+    // Every character so far one ASCII letter or sign: a longer name has more.
+    return a.size() == b.size();
 }
 
 } // namespace qmysql

@@ -27,4 +27,9 @@ private:
     QList<QString> m_names;
 };
 
+// True when a parameter's name stands for a placeholder's: the two compare
+// equal without case, as QString::compare(Qt::CaseInsensitive) has it. Plain
+// ASCII names, the usual ones, are compared here at once.
+bool sameParamName(const QString &a, const QString &b);
+
 } // namespace qmysql

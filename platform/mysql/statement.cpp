@@ -27,7 +27,7 @@ unsigned maxBytesPerChar(unsigned charsetnr)
 const QVariant *findParam(const Params &params, const QString &name)
 {
     for (const Param &p : params) {
-        if (!p.first.isEmpty() && p.first.compare(name, Qt::CaseInsensitive) == 0)
+        if (!p.first.isEmpty() && sameParamName(p.first, name))
             return &p.second;
     }
     return nullptr;

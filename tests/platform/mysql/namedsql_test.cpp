@@ -60,3 +60,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, NamedSqlTest, ::testing::ValuesIn(cases),
                          });
 
 } // namespace
+
+// A parameter stands for a placeholder whose name it spells in any case; the
+// names beyond ASCII fold as Unicode has them (the Kelvin sign is a K).
+TEST(ParamName, ComparesWithoutCase)
+{
+    struct NameCase
+    {
+        const char16_t *a;
+        const char16_t *b;
+        bool same;
+    };
+    const NameCase cases[] = {
+        {u"enabled", u"enabled", true},
+        {u"enabled", u"ENABLED", true},
+        {u"Show_Type", u"show_type", true},
+        {u"order_id1", u"ORDER_ID1", true},
+        {u"enabled", u"enable", false},
+        {u"enable", u"enabled", false},
+        {u"id", u"id2", false},
+        {u"id1", u"id2", false},
+        {u"a_b", u"a-b", false},
+        {u"a@", u"a`", false}, // 0x40 and 0x60 are no letters
+        {u"[", u"{", false},
+        {u"", u"", true},
+        {u"x", u"", false},
+        {u"نام", u"نام", true},
+        {u"نام", u"نام2", false},
+        {u"Ärger", u"äRGER", true},
+        {u"kelvin", u"\u212Aelvin", true},
+        {u"k", u"k\u0301", false},
+        {u"straße", u"STRASSE", false}, // no one-to-many folding
+        {u"ab\u00c9", u"AB\u00e9", true},
+        {u"ab\u00c9", u"AC\u00e9", false},
+    };
+    for (const NameCase &c : cases) {
+        const QString a = QString::fromUtf16(c.a);
+        const QString b = QString::fromUtf16(c.b);
+        EXPECT_EQ(qmysql::sameParamName(a, b), c.same) << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(qmysql::sameParamName(b, a), c.same) << b.toStdString() << " / " << a.toStdString();
+    }
+}
