@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace qremote {
 
@@ -370,6 +372,17 @@ private:
 
     bool fieldType(const std::string &name, FieldType *type)
     {
+        // The names as the server writes them are known at once; any other
+        // spelling is read as the general reader reads it.
+        static constexpr std::pair<std::string_view, FieldType> written[] = {
+            {"string", FieldType::String}, {"integer", FieldType::Integer}, {"largeint", FieldType::LargeInt},
+            {"float", FieldType::Float},   {"boolean", FieldType::Boolean}, {"datetime", FieldType::DateTime}};
+        for (const auto &[text, t] : written) {
+            if (name == text) {
+                *type = t;
+                return true;
+            }
+        }
         return qdata::fieldTypeFromName(QString::fromUtf8(name.data(), qsizetype(name.size())), type);
     }
 

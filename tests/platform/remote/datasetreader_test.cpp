@@ -109,6 +109,12 @@ TEST(DatasetReader, AgreesWithTheGeneralReader)
          " {\n \"result\" : {\r\n\"fields\" :[ {\"type\" : \"string\" , \"name\":\"a\" } ] ,\t\"rows\" : [ [ \"v\" ] , [ null ] ] } } \n",
          true},
         {"no rows", reply(kFields, "[]"), true},
+        {"type names in other cases",
+         reply("[{\"name\":\"s\",\"type\":\"STRING\"},{\"name\":\"i\",\"type\":\"Integer\"},"
+               "{\"name\":\"l\",\"type\":\"largeInt\"},{\"name\":\"f\",\"type\":\"FLOAT\"},"
+               "{\"name\":\"b\",\"type\":\"Boolean\"},{\"name\":\"d\",\"type\":\"DateTime\"}]",
+               "[[\"x\",1,2,2.5,true,45000.25]]"),
+         true},
         {"no fields", reply("[]", "[[],[]]"), true},
         {"field without size or type", reply("[{\"name\":\"x\"}]", "[[1],[\"t\"]]"), true},
         {"long text", reply("[{\"name\":\"x\",\"type\":\"string\"}]", "[[\"" + std::string(5000, 'a') + "\\n" + std::string(3000, 'b') + "\"]]"), true},
@@ -304,5 +310,28 @@ TEST(DatasetReader, ReadsIntegersAsTheStandardLibraryDoes)
     for (const char *bad : {"00", "-01", "012345678901234567"}) {
         qdata::ResultSet none;
         EXPECT_FALSE(qremote::readDatasetReply(reply(fields, std::string("[[1,") + bad + "]]"), &none)) << bad;
+    }
+}
+
+// The field types as the server writes them and in any other case.
+TEST(DatasetReader, ReadsFieldTypesInAnyCase)
+{
+    const std::pair<const char *, FieldType> spellings[] = {
+        {"string", FieldType::String},     {"STRING", FieldType::String},     {"integer", FieldType::Integer},
+        {"Integer", FieldType::Integer},   {"largeint", FieldType::LargeInt}, {"LargeInt", FieldType::LargeInt},
+        {"float", FieldType::Float},       {"fLOAT", FieldType::Float},       {"boolean", FieldType::Boolean},
+        {"BOOLEAN", FieldType::Boolean},   {"datetime", FieldType::DateTime}, {"DateTime", FieldType::DateTime},
+    };
+    for (const auto &[spelling, type] : spellings) {
+        qdata::ResultSet rs;
+        const std::string body = reply(std::string("[{\"name\":\"a\",\"type\":\"") + spelling + "\"}]", "[]");
+        ASSERT_TRUE(qremote::readDatasetReply(body, &rs)) << spelling;
+        ASSERT_EQ(rs.columns.size(), 1) << spelling;
+        EXPECT_EQ(rs.columns[0].type, type) << spelling;
+    }
+    for (const char *unknown : {"strings", "int", "", "string "}) {
+        qdata::ResultSet rs;
+        EXPECT_FALSE(qremote::readDatasetReply(reply(std::string("[{\"name\":\"a\",\"type\":\"") + unknown + "\"}]", "[]"), &rs))
+            << unknown;
     }
 }
