@@ -48,7 +48,8 @@ struct TSplashBar::Pictures
     QColor backdrop;
     QString style;
     QImage::Format format = QImage::Format_RGB32;
-    std::vector<QImage> images;      // one a value, minimum first
+    int first = 0;                   // the value of images[0]
+    std::vector<QImage> images;      // one a value, from first to the maximum
     std::atomic<int> drawn{0};       // images[0, drawn) are done
     std::atomic<bool> stop{false};
     std::promise<void> done;
@@ -69,6 +70,14 @@ void TSplashBar::stopPictures()
     m_pictures->stop.store(true, std::memory_order_relaxed);
     m_pictures->finished.wait();
     m_pictures.reset();
+}
+
+void TSplashBar::hideEvent(QHideEvent *event)
+{
+    // The pictures not drawn yet would not be shown.
+    if (m_pictures)
+        m_pictures->stop.store(true, std::memory_order_relaxed);
+    QProgressBar::hideEvent(event);
 }
 
 bool TSplashBar::waitForPictures()
@@ -97,7 +106,7 @@ bool TSplashBar::paintPicture(const QStyleOptionProgressBar &option)
     if (!pictures || !sameBar(pictures->option, option) || !qFuzzyCompare(pictures->ratio, devicePixelRatioF())
         || drawableStyle(style()) != pictures->style || !m_backdrop.isValid() || pictures->backdrop != m_backdrop)
         return false;
-    const int at = option.progress - option.minimum;
+    const int at = option.progress - pictures->first;
     if (at < 0 || at >= pictures->drawn.load(std::memory_order_acquire))
         return false;
     QPainter painter(this);
@@ -126,7 +135,9 @@ void TSplashBar::startPictures(const QStyleOptionProgressBar &option)
     pictures->backdrop = m_backdrop;
     pictures->style = styleName;
     pictures->format = PictureJob::pixmapFormat(m_backdrop);
-    pictures->images.resize(std::size_t(option.maximum - option.minimum + 1));
+    // A bar only moves on: the values from this one to the end.
+    pictures->first = qBound(option.minimum, option.progress, option.maximum);
+    pictures->images.resize(std::size_t(option.maximum - pictures->first + 1));
     pictures->finished = pictures->done.get_future().share();
     // What a widget's painter starts with (QStylePainter on the bar).
     const QPen pen(option.palette.brush(foregroundRole()), 1);
@@ -149,7 +160,7 @@ void TSplashBar::startPictures(const QStyleOptionProgressBar &option)
                     painter.setBackground(background);
                     painter.setFont(font);
                     QStyleOptionProgressBar option = pictures->option;
-                    option.progress = option.minimum + int(i);
+                    option.progress = pictures->first + int(i);
                     style->drawControl(QStyle::CE_ProgressBar, &option, &painter, nullptr);
                 }
                 pictures->images[i] = std::move(image);

@@ -10,10 +10,12 @@ class QStyleOptionProgressBar;
 // The splash's progress bar. The splash repaints it at every step while the
 // windows are made, and the style's bar (Fusion's rounded, antialiased
 // outlines and gradient) costs about as much as the rest of a step. After its
-// first paint the bar draws each value's picture on a worker, over the
-// backdrop its window paints beneath it, and a paint of a value already drawn
-// copies the picture instead; any other paint (another size, state, palette,
-// style, pixel ratio, or a value not drawn yet) is the style's own.
+// first paint the bar draws the picture of each value from the one shown to
+// the end on a worker, over the backdrop its window paints beneath it, and a
+// paint of a value already drawn copies the picture instead; any other paint
+// (another size, state, palette, style, pixel ratio, or a value not drawn) is
+// the style's own, and draws the pictures again from there when the bar's
+// looks changed. A hidden bar's worker stops.
 class TSplashBar final : public QProgressBar
 {
     Q_OBJECT
@@ -27,8 +29,8 @@ public:
     // it is set.
     void setBackdrop(const QColor &colour) { m_backdrop = colour; }
 
-    // For tests: waits until the worker has drawn every value; false when no
-    // pictures are under way.
+    // For tests: waits for the worker; true when it drew every value from the
+    // one it started at.
     bool waitForPictures();
     // Paints that copied a picture.
     int picturesCopied() const { return m_copied; }
@@ -37,6 +39,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     bool paintPicture(const QStyleOptionProgressBar &option);

@@ -319,7 +319,8 @@ TEST(FaintLogo, TheMarkFromTheWorkerIsKeptAndAnotherFontPaintsItAgain)
 
 // The splash's bar against a plain Qt bar of the same size, range and
 // settings on the same window: every value the bar's worker drew is copied,
-// and equals the style's own paint of that value.
+// and equals the style's own paint of that value; a value it did not draw is
+// the style's own paint.
 TEST(Splash, TheBarsPicturesFromTheWorkerEqualTheStylesPaintOfEachValue)
 {
     TSplashForm splash;
@@ -359,9 +360,11 @@ TEST(Splash, TheBarsPicturesFromTheWorkerEqualTheStylesPaintOfEachValue)
     const int before = bar->picturesCopied();
     EXPECT_TRUE(splash.grab(bar->geometry()).toImage() == reference.grab(plain.geometry()).toImage());
     EXPECT_EQ(bar->picturesCopied(), before);
+    // Drawn again from the value shown on: an earlier one is the style's.
     ASSERT_TRUE(bar->waitForPictures());
-    for (const int value : {7, 31})
-        expectSame(value, true);
+    expectSame(31, true);
+    expectSame(53, true);
+    expectSame(7, false);
     splash.close();
 }
 
