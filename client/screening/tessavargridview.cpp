@@ -7,6 +7,9 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 
+#include <limits>
+#include <utility>
+
 TessavarGridView::TessavarGridView(QWidget *parent) : QTableView(parent)
 {
     // The view keeps the grid's space in every cell and strokes nothing.
@@ -85,6 +88,8 @@ bool TessavarGridView::drawCells(const QRegion &region)
 
     // The cells first: one that the pass cannot draw leaves it all to the table view.
     m_cells.clear();
+    // Each column's place, asked once per pass.
+    m_columnX.assign(std::size_t(columns->count()), {std::numeric_limits<int>::min(), 0});
     for (QRect dirty : region) {
         dirty.setBottom(qMin(dirty.bottom(), y));
         if (rightToLeft)
@@ -126,8 +131,10 @@ bool TessavarGridView::drawCells(const QRegion &region)
                     continue;
                 if (rowSpan(row, column) != 1 || columnSpan(row, column) != 1 || itemDelegateForIndex(index) != delegate)
                     return false;
-                const int colX = columnViewportPosition(column);
-                const QRect rect(colX + (grid && rightToLeft ? 1 : 0), rowY, columnWidth(column) - gridSize, rowH);
+                std::pair<int, int> &place = m_columnX[std::size_t(column)];
+                if (place.first == std::numeric_limits<int>::min())
+                    place = {columnViewportPosition(column), columnWidth(column)};
+                const QRect rect(place.first + (grid && rightToLeft ? 1 : 0), rowY, place.second - gridSize, rowH);
                 m_cells.push_back({rect, index});
             }
         }

@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+#include <utility>
 #include <vector>
 
 // The screening grid's table view. It draws its grid lines itself, as one-pixel
@@ -43,6 +44,7 @@ private:
         QModelIndex index;
     };
     std::vector<Cell> m_cells; // one pass's cells, kept for the next
+    std::vector<std::pair<int, int>> m_columnX; // one pass's column positions and widths
 
     bool m_ownLines = true;
     bool m_ownCells = true;
