@@ -149,13 +149,19 @@ TEST(FiberScheduler, WaitsEndByTimeOutOrEvent)
         SocketPair p;
         int result = -3;
         double took = -1;
+        std::atomic<bool> waiting{false};
         RunningScheduler rs;
         ASSERT_TRUE(rs.sched.spawn([&] {
             const auto t = Clock::now();
+            waiting = true;
             result = readByte(p.a, c.timeoutMs);
             took = msSince(t);
         }));
         if (c.sendAfterMs >= 0) {
+            // The delay counts from the fiber's start, which a busy machine can hold back.
+            const auto spawned = Clock::now();
+            while (!waiting && msSince(spawned) < 5000)
+                std::this_thread::sleep_for(1ms);
             std::this_thread::sleep_for(std::chrono::milliseconds(c.sendAfterMs));
             ASSERT_EQ(::send(p.b, "x", 1, MSG_NOSIGNAL), 1);
         }
@@ -171,13 +177,18 @@ TEST(FiberScheduler, ATimedOutFiberDoesNotStealALaterWake)
     // A fiber's wait times out, then a second fiber waits on the same socket:
     // the byte that comes afterwards goes to the second one.
     SocketPair p;
-    int first = -3, second = -3;
+    std::atomic<int> first{-3};
+    int second = -3;
     RunningScheduler rs;
     ASSERT_TRUE(rs.sched.spawn([&] {
         first = readByte(p.a, 50);
         second = readByte(p.a, 5000);
     }));
-    std::this_thread::sleep_for(200ms);
+    // The byte goes once the first wait is over, however late the fiber started.
+    const auto spawned = Clock::now();
+    while (first == -3 && msSince(spawned) < 5000)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
     ASSERT_EQ(::send(p.b, "z", 1, MSG_NOSIGNAL), 1);
     rs.finish();
     EXPECT_EQ(first, -2);
