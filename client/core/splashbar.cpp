@@ -60,23 +60,26 @@ TSplashBar::TSplashBar(QWidget *parent) : QProgressBar(parent) {}
 
 TSplashBar::~TSplashBar()
 {
-    stopPictures();
+    // The worker draws with Qt's fonts and styles: it is done before the
+    // program can go on to its end.
+    if (const std::shared_ptr<Pictures> pictures = m_pictures) {
+        stopPictures();
+        pictures->finished.wait();
+    }
 }
 
 void TSplashBar::stopPictures()
 {
-    if (!m_pictures)
-        return;
-    m_pictures->stop.store(true, std::memory_order_relaxed);
-    m_pictures->finished.wait();
+    // The worker holds the pictures too: it stops after the one it draws.
+    if (m_pictures)
+        m_pictures->stop.store(true, std::memory_order_relaxed);
     m_pictures.reset();
 }
 
 void TSplashBar::hideEvent(QHideEvent *event)
 {
-    // The pictures not drawn yet would not be shown.
-    if (m_pictures)
-        m_pictures->stop.store(true, std::memory_order_relaxed);
+    // A hidden bar shows none of its pictures.
+    stopPictures();
     QProgressBar::hideEvent(event);
 }
 

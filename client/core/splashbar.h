@@ -15,7 +15,7 @@ class QStyleOptionProgressBar;
 // paint of a value already drawn copies the picture instead; any other paint
 // (another size, state, palette, style, pixel ratio, or a value not drawn) is
 // the style's own, and draws the pictures again from there when the bar's
-// looks changed. A hidden bar's worker stops.
+// looks changed. A hidden bar's worker stops and its pictures go.
 class TSplashBar final : public QProgressBar
 {
     Q_OBJECT

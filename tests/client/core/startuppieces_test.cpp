@@ -365,7 +365,9 @@ TEST(Splash, TheBarsPicturesFromTheWorkerEqualTheStylesPaintOfEachValue)
     expectSame(31, true);
     expectSame(53, true);
     expectSame(7, false);
+    // A closed splash lets its pictures go.
     splash.close();
+    EXPECT_FALSE(bar->waitForPictures());
 }
 
 // The start window as it painted before its picture was drawn on a worker:
