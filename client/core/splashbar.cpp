@@ -49,7 +49,8 @@ struct TSplashBar::Pictures
     QString style;
     QImage::Format format = QImage::Format_RGB32;
     int first = 0;                   // the value of images[0]
-    std::vector<QImage> images;      // one a value, from first to the maximum
+    std::vector<QImage> images;      // one a value, from first to the maximum; the
+                                     // GUI thread lets go of those before a value shown
     std::atomic<int> drawn{0};       // images[0, drawn) are done
     std::atomic<bool> stop{false};
     std::promise<void> done;
@@ -105,15 +106,19 @@ void TSplashBar::paintEvent(QPaintEvent *event)
 
 bool TSplashBar::paintPicture(const QStyleOptionProgressBar &option)
 {
-    const Pictures *pictures = m_pictures.get();
+    Pictures *pictures = m_pictures.get();
     if (!pictures || !sameBar(pictures->option, option) || !qFuzzyCompare(pictures->ratio, devicePixelRatioF())
         || drawableStyle(style()) != pictures->style || !m_backdrop.isValid() || pictures->backdrop != m_backdrop)
         return false;
     const int at = option.progress - pictures->first;
-    if (at < 0 || at >= pictures->drawn.load(std::memory_order_acquire))
+    if (at < 0 || at >= pictures->drawn.load(std::memory_order_acquire) || pictures->images[std::size_t(at)].isNull())
         return false;
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), pictures->images[std::size_t(at)]);
+    // The bar moves on: the pictures of the values before this one go (the
+    // worker is past them).
+    for (std::size_t i = std::size_t(at); i > 0 && !pictures->images[i - 1].isNull(); --i)
+        pictures->images[i - 1] = QImage();
     return true;
 }
 

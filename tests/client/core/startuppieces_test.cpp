@@ -345,8 +345,10 @@ TEST(Splash, TheBarsPicturesFromTheWorkerEqualTheStylesPaintOfEachValue)
         EXPECT_EQ(bar->picturesCopied() > before, copied) << value;
         EXPECT_TRUE(ours == reference.grab(plain.geometry()).toImage()) << value;
     };
-    for (int value = 53; value >= 0; --value)
+    for (int value = 0; value <= 53; ++value)
         expectSame(value, true);
+    // The bar moves on: a value before one shown is the style's paint again.
+    expectSame(20, false);
 
     // Another palette: the pictures drawn do not fit it, the style paints the
     // bar as it looks now, and the worker draws them again.
