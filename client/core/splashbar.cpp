@@ -2,13 +2,11 @@
 
 #include "client/core/picturejob.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionProgressBar>
-#include <QStylePainter>
 #include <QThreadPool>
 
 #include <atomic>
