@@ -133,25 +133,28 @@ tessavar::MarkSettings currentMarkSettings()
     return settings;
 }
 
-// The values of a record calculation: as the field writes above store them.
-QVariant stored(const std::optional<QString> &value)
+// The writes of a record calculation: as the field writes above store them.
+void storeIn(qdata::RecordCalc &rec, const qdata::Field &f, const std::optional<QString> &value)
 {
-    return value ? QVariant(*value) : QVariant();
+    if (value)
+        rec.SetAsString(f, *value);
+    else
+        rec.Clear(f);
 }
 
-QVariant stored(const QString &value)
+void storeIn(qdata::RecordCalc &rec, const qdata::Field &f, const QString &value)
 {
-    return QVariant(value);
+    rec.SetAsString(f, value);
 }
 
-QVariant stored(double value)
+void storeIn(qdata::RecordCalc &rec, const qdata::Field &f, double value)
 {
-    return QVariant(value);
+    rec.SetAsFloat(f, value);
 }
 
-QVariant stored(int value)
+void storeIn(qdata::RecordCalc &rec, const qdata::Field &f, int value)
 {
-    return QVariant(qint64(value));
+    rec.SetAsInteger(f, value);
 }
 
 } // namespace
@@ -179,7 +182,7 @@ qdata::RecordCalcFunction TDmServer::TessavarClientDataSetCalcRecord(qdata::Data
         const tessavar::Marks m = tessavar::computeMarks(reader, settings);
         storeMarks(m, [&f, &rec](size_t i, const auto &value) {
             if (f.marks[i])
-                rec.SetValue(*f.marks[i], stored(value));
+                storeIn(rec, *f.marks[i], value);
         });
     };
 }

@@ -917,21 +917,55 @@ QVariant RecordCalc::Value(const Field &field) const
     return m_dataSet->valueOf(m_rec, field);
 }
 
-void RecordCalc::SetValue(const Field &field, QVariant value)
+int RecordCalc::writableSlot(const Field &field) const
 {
-    // The checks and the conversion of Field::SetValue and of a write in the
-    // calculation event.
+    // The checks of Field::SetValue and of a write in the calculation event.
     checkOwner(m_dataSet, field);
     if (field.Kind() == FieldKind::Lookup)
         m_dataSet->raise(DataError::ReadOnly, QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
     if (field.Kind() == FieldKind::Data)
         m_dataSet->raise(DataError::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
+    return field.m_slot;
+}
+
+void RecordCalc::put(int slot, QVariant value)
+{
+    m_rec->v[slot] = std::move(value);
+    m_rec->clearInCells(slot);
+}
+
+void RecordCalc::SetValue(const Field &field, QVariant value)
+{
+    const int slot = writableSlot(field);
     if (value.isNull())
         value = QVariant();
     else if (!conv::isStored(value, field.DataType()))
         value = conv::toStored(value, field.DataType());
-    m_rec->v[field.m_slot] = std::move(value);
-    m_rec->clearInCells(field.m_slot);
+    put(slot, std::move(value));
+}
+
+// A text, a double and a 64-bit integer are never null, and they are the
+// stored forms of a text field, of a number or date field and of an integer
+// field; any other field converts them as SetValue does.
+void RecordCalc::SetAsString(const Field &field, const QString &text)
+{
+    if (field.DataType() != FieldType::String)
+        return SetValue(field, QVariant(text));
+    put(writableSlot(field), QVariant(text));
+}
+
+void RecordCalc::SetAsFloat(const Field &field, double value)
+{
+    if (field.DataType() != FieldType::Float && field.DataType() != FieldType::DateTime)
+        return SetValue(field, QVariant(value));
+    put(writableSlot(field), QVariant(value));
+}
+
+void RecordCalc::SetAsInteger(const Field &field, qint64 value)
+{
+    if (field.DataType() != FieldType::Integer && field.DataType() != FieldType::LargeInt)
+        return SetValue(field, QVariant(value));
+    put(writableSlot(field), QVariant(value));
 }
 
 void DataSet::SetOnFilterRecord(FilterRecordEvent event)

@@ -349,11 +349,20 @@ public:
     // As Field::SetValue inside the calculation event: calculated fields only.
     void SetValue(const Field &field, QVariant value);
     void Clear(const Field &field) { SetValue(field, QVariant()); }
+    // As SetValue with a text, a number or an integer; a field that keeps the
+    // value in that form takes it without the conversion's checks.
+    void SetAsString(const Field &field, const QString &text);
+    void SetAsFloat(const Field &field, double value);
+    void SetAsInteger(const Field &field, qint64 value);
     // RecNo inside the calculation event.
     int RecNo() const { return m_recNo; }
 
 private:
     friend class DataSet;
+    // The checks of a write; the field's slot.
+    int writableSlot(const Field &field) const;
+    void put(int slot, QVariant value);
+
     RecordCalc(const DataSet *dataSet, DataSet::Rec *rec, int recNo, std::mutex *lookups)
         : m_dataSet(dataSet), m_rec(rec), m_recNo(recNo), m_lookups(lookups)
     {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace qdata;
@@ -242,4 +244,115 @@ TEST_F(RecordCalcs, TheCalculationEventGoesFirstAndPostCalculatesTheRecord)
     EXPECT_EQ(column(ds, "label"), list("bcd|-2|1"));
     EXPECT_EQ(column(ds, "twice"), list("-4"));
     EXPECT_EQ(column(ds, "length"), list("3"));
+}
+
+// The typed writes store what SetValue stores for the same value: the value
+// itself in a field of its form, the conversion in any other field.
+TEST(RecordCalcWrites, TypedWritesStoreWhatSetValueStores)
+{
+    const FieldType types[] = {FieldType::String, FieldType::Integer, FieldType::LargeInt,
+                               FieldType::Float,  FieldType::DateTime, FieldType::Boolean};
+    struct Write
+    {
+        const char *what;
+        std::function<void(RecordCalc &, const Field &)> typed;
+        QVariant value;
+    };
+    const auto text = [](QString s) {
+        return Write{"text", [s](RecordCalc &rec, const Field &f) { rec.SetAsString(f, s); }, QVariant(s)};
+    };
+    const auto real = [](double d) {
+        return Write{"number", [d](RecordCalc &rec, const Field &f) { rec.SetAsFloat(f, d); }, QVariant(d)};
+    };
+    const auto whole = [](qint64 n) {
+        return Write{"integer", [n](RecordCalc &rec, const Field &f) { rec.SetAsInteger(f, n); }, QVariant(n)};
+    };
+    const Write writes[] = {text(QStringLiteral("12")), text(QString()), text(QStringLiteral(" 7 ")),
+                            text(QStringLiteral("1")), real(2.5), real(-0.0), real(-12.75), real(1),
+                            whole(0), whole(-1), whole(4500), whole(qint64(1) << 40)};
+    for (const FieldType type : types) {
+        for (const Write &w : writes) {
+            const QString where = QStringLiteral("%1 into type %2 (%3)").arg(QLatin1String(w.what)).arg(int(type))
+                                      .arg(w.value.toString());
+            // The same value through SetValue and through the typed write, or
+            // the same failure.
+            DataSet ds;
+            ds.AddField(FieldDef::data(QStringLiteral("n"), FieldType::Integer));
+            Field *typed = ds.AddField(FieldDef::internalCalc(QStringLiteral("typed"), type, 40));
+            Field *plain = ds.AddField(FieldDef::internalCalc(QStringLiteral("plain"), type, 40));
+            std::optional<QString> typedFailure;
+            std::optional<QString> plainFailure;
+            ds.SetOnCalcRecord([&](DataSet &) {
+                return RecordCalcFunction([&](RecordCalc &rec) {
+                    try {
+                        w.typed(rec, *typed);
+                    } catch (const std::exception &e) {
+                        typedFailure = QString::fromUtf8(e.what());
+                    }
+                    try {
+                        rec.SetValue(*plain, w.value);
+                    } catch (const std::exception &e) {
+                        plainFailure = QString::fromUtf8(e.what());
+                    }
+                });
+            });
+            ds.OpenWith(result({col("n", FieldType::Integer)}, {{1}}));
+            EXPECT_EQ(typedFailure, plainFailure) << where.toStdString();
+            const QVariant a = ds.FieldByName("typed")->Value();
+            const QVariant b = ds.FieldByName("plain")->Value();
+            EXPECT_EQ(a.typeId(), b.typeId()) << where.toStdString();
+            EXPECT_EQ(a, b) << where.toStdString();
+            EXPECT_EQ(a.isNull(), b.isNull()) << where.toStdString();
+            if (!plainFailure && (type == FieldType::String || type == FieldType::Float)) {
+                // What the field holds, worked out here: the text for a text
+                // field, the number for a number field.
+                if (type == FieldType::String)
+                    EXPECT_EQ(a.toString(), w.value.toString()) << where.toStdString();
+                else if (w.value.typeId() != QMetaType::QString)
+                    EXPECT_EQ(a.toDouble(), w.value.toDouble()) << where.toStdString();
+            }
+        }
+    }
+}
+
+// A typed write keeps SetValue's refusals: data fields, lookup fields and
+// another dataset's fields.
+TEST(RecordCalcWrites, TypedWritesRefuseWhatSetValueRefuses)
+{
+    DataSet other;
+    Field *foreign = other.AddField(FieldDef::internalCalc(QStringLiteral("label"), FieldType::String, 60));
+    struct Case
+    {
+        const char *what;
+        std::function<void(RecordCalc &, DataSet &)> write;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"a text into a data field", [](RecordCalc &rec, DataSet &d) { rec.SetAsString(*d.FieldByName("namad"), QStringLiteral("x")); },
+         "not in edit or insert mode"},
+        {"a number into a data field", [](RecordCalc &rec, DataSet &d) { rec.SetAsFloat(*d.FieldByName("price"), 1.5); },
+         "not in edit or insert mode"},
+        {"an integer into a data field", [](RecordCalc &rec, DataSet &d) { rec.SetAsInteger(*d.FieldByName("n"), 3); },
+         "not in edit or insert mode"},
+        {"a text into another dataset's field", [foreign](RecordCalc &rec, DataSet &) { rec.SetAsString(*foreign, QStringLiteral("x")); },
+         "not a field of this dataset"},
+    };
+    for (const Case &c : cases) {
+        DataSet ds;
+        ds.AddField(FieldDef::string(QStringLiteral("namad"), 40));
+        ds.AddField(FieldDef::data(QStringLiteral("price"), FieldType::Float));
+        ds.AddField(FieldDef::data(QStringLiteral("n"), FieldType::Integer));
+        ds.AddField(FieldDef::internalCalc(QStringLiteral("label"), FieldType::String, 60));
+        ds.SetOnCalcRecord([&c](DataSet &d) {
+            return RecordCalcFunction([&c, &d](RecordCalc &rec) { c.write(rec, d); });
+        });
+        try {
+            ds.OpenWith(result({col("namad"), col("price", FieldType::Float), col("n", FieldType::Integer)},
+                               {{QStringLiteral("a"), 1.5, 1}}));
+            ADD_FAILURE() << c.what << ": open did not raise";
+        } catch (const DataSetError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << c.what << ": " << e.message().toStdString();
+        }
+        EXPECT_FALSE(ds.Active()) << c.what;
+    }
 }
