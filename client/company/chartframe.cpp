@@ -146,13 +146,31 @@ Logo &logo()
     return kept;
 }
 
+// The worker's mark, held apart from the kept one: a mark painted in place
+// for another font replaces the kept one while the worker may still draw.
+std::shared_future<QImage> &logoUnderWay()
+{
+    static std::shared_future<QImage> underWay;
+    return underWay;
+}
+
+void waitForLogoUnderWay()
+{
+    std::shared_future<QImage> &underWay = logoUnderWay();
+    if (underWay.valid())
+        underWay.wait();
+    underWay = {};
+}
+
 } // namespace
 
 void prepareFaintLogo()
 {
+    waitForLogoUnderWay();
     const QFont font = QApplication::font();
     auto promise = std::make_shared<std::promise<QImage>>();
     logo() = {font, promise->get_future().share()};
+    logoUnderWay() = logo().picture;
     QThreadPool::globalInstance()->start([promise, font] {
         try {
             promise->set_value(paintFaintLogo(font));
@@ -164,8 +182,7 @@ void prepareFaintLogo()
 
 void dropPreparedFaintLogo()
 {
-    if (logo().picture.valid())
-        logo().picture.wait();
+    waitForLogoUnderWay();
     logo() = {};
 }
 

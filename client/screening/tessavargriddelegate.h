@@ -76,9 +76,11 @@ public:
     // and text), the option and the cell cache's full key made once per look
     // instead of once per cell. It returns false, drawing nothing, for a cell
     // that paint() must draw in place (the focused cell, a mark whose strokes
-    // leave the cell, a cache that is off): the view then draws the row panel
-    // and calls paint() as for any cell. Any change of the setting (font,
-    // palette, style, model, columns, the painter's device) starts afresh.
+    // leave the cell): the view then draws the row panel and calls paint() as
+    // for any cell. beginPass() returns false when the cell cache is off or
+    // the model is not a dataset's; the table view then draws every cell. Any
+    // change of the setting (font, palette, style, model, columns, the
+    // painter's device) starts afresh.
     bool beginPass(const QStyleOptionViewItem &base, const QPainter *painter, const QAbstractItemModel *model);
     bool paintKept(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index);
     void endPass();

@@ -296,7 +296,7 @@ WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
     // Paint it now: the work that follows blocks the event loop.
     dialog->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // Kept for the next box, in the state the box was drawn in now.
+    // Kept for the next box, drawn again in the state the box is in now.
     if (d->dialog)
         label->keepDrawing();
 }
