@@ -20,6 +20,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -190,6 +191,9 @@ QImage faintLogo()
 {
     Logo &kept = logo();
     const QFont font = QApplication::font();
+    std::shared_future<QImage> &underWay = logoUnderWay();
+    if (underWay.valid() && underWay.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        underWay = {}; // done: nothing left to wait for at the end
     if (!kept.picture.valid() || kept.font != font || kept.picture.get().isNull()) {
         std::promise<QImage> now;
         now.set_value(paintFaintLogo(font));

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <vector>
 
@@ -59,19 +60,24 @@ TSplashBar::TSplashBar(QWidget *parent) : QProgressBar(parent) {}
 
 TSplashBar::~TSplashBar()
 {
-    // The worker draws with Qt's fonts and styles: it is done before the
-    // program can go on to its end.
-    if (const std::shared_ptr<Pictures> pictures = m_pictures) {
-        stopPictures();
-        pictures->finished.wait();
-    }
+    // The workers draw with Qt's fonts and styles, and let go of them: they
+    // are done before the program can go on to its end.
+    stopPictures();
+    for (const std::shared_future<void> &stopped : m_stopped)
+        stopped.wait();
 }
 
 void TSplashBar::stopPictures()
 {
-    // The worker holds the pictures too: it stops after the one it draws.
-    if (m_pictures)
-        m_pictures->stop.store(true, std::memory_order_relaxed);
+    // The worker holds the pictures too: it stops after the one it draws,
+    // and the bar's end waits for it.
+    if (!m_pictures)
+        return;
+    m_pictures->stop.store(true, std::memory_order_relaxed);
+    std::erase_if(m_stopped, [](const std::shared_future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_stopped.push_back(m_pictures->finished);
     m_pictures.reset();
 }
 

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QProgressBar>
 
+#include <future>
 #include <memory>
+#include <vector>
 
 class QStyleOptionProgressBar;
 
@@ -48,6 +50,7 @@ private:
 
     QColor m_backdrop;
     std::shared_ptr<Pictures> m_pictures;
+    std::vector<std::shared_future<void>> m_stopped; // workers told to stop, maybe still drawing
     int m_starts = 0;
     int m_copied = 0;
 };

@@ -77,8 +77,9 @@ public:
     // instead of once per cell. It returns false, drawing nothing, for a cell
     // that paint() must draw in place (the focused cell, a mark whose strokes
     // leave the cell): the view then draws the row panel and calls paint() as
-    // for any cell. beginPass() returns false when the cell cache is off or
-    // the model is not a dataset's; the table view then draws every cell. Any
+    // for any cell. beginPass() returns false when the cell cache is off, the
+    // model is not a dataset's or the cells' background is a pattern; the
+    // table view then draws every cell. Any
     // change of the setting (font, palette, style, model, columns, the
     // painter's device) starts afresh.
     bool beginPass(const QStyleOptionViewItem &base, const QPainter *painter, const QAbstractItemModel *model);

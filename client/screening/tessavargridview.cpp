@@ -42,6 +42,36 @@ void TessavarGridView::paintEvent(QPaintEvent *event)
         drawGridLines(event->region());
 }
 
+// Clips a dirty rectangle of the viewport to the cells (`x` and `y`: the far
+// edges of the last column and row) and gives the visual columns and rows it
+// covers, as the table view reckons them; false when it covers none.
+bool TessavarGridView::visualRange(QRect *dirty, int x, int y, int *left, int *right, int *top, int *bottom) const
+{
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *columns = horizontalHeader();
+    const bool rightToLeft = isRightToLeft();
+    dirty->setBottom(qMin(dirty->bottom(), y));
+    if (rightToLeft)
+        dirty->setLeft(qMax(dirty->left(), viewport()->width() - x));
+    else
+        dirty->setRight(qMin(dirty->right(), x));
+    if (!dirty->isValid())
+        return false;
+    *left = columns->visualIndexAt(dirty->left());
+    *right = columns->visualIndexAt(dirty->right());
+    if (rightToLeft)
+        std::swap(*left, *right);
+    if (*left == -1)
+        *left = 0;
+    if (*right == -1)
+        *right = columns->count() - 1;
+    *bottom = rows->visualIndexAt(dirty->bottom());
+    if (*bottom == -1)
+        *bottom = rows->count() - 1;
+    *top = rows->visualIndexAt(dirty->top());
+    return *top != -1 && *top <= *bottom;
+}
+
 // The table view's own pass (no spans, no alternating rows): per rectangle of
 // the region, the shown rows from top to bottom and in each the shown columns
 // in visual order, every cell once; the cell's option as the view gives it
@@ -91,26 +121,8 @@ bool TessavarGridView::drawCells(const QRegion &region)
     // Each column's place, asked once per pass.
     m_columnX.assign(std::size_t(columns->count()), {std::numeric_limits<int>::min(), 0});
     for (QRect dirty : region) {
-        dirty.setBottom(qMin(dirty.bottom(), y));
-        if (rightToLeft)
-            dirty.setLeft(qMax(dirty.left(), viewport()->width() - x));
-        else
-            dirty.setRight(qMin(dirty.right(), x));
-        if (!dirty.isValid())
-            continue;
-        int left = columns->visualIndexAt(dirty.left());
-        int right = columns->visualIndexAt(dirty.right());
-        if (rightToLeft)
-            std::swap(left, right);
-        if (left == -1)
-            left = 0;
-        if (right == -1)
-            right = columns->count() - 1;
-        int bottom = rows->visualIndexAt(dirty.bottom());
-        if (bottom == -1)
-            bottom = rows->count() - 1;
-        const int top = rows->visualIndexAt(dirty.top());
-        if (top == -1 || top > bottom)
+        int left, right, top, bottom;
+        if (!visualRange(&dirty, x, y, &left, &right, &top, &bottom))
             continue;
         for (int visualRow = top; visualRow <= bottom; ++visualRow) {
             const int row = rows->logicalIndex(visualRow);
@@ -194,26 +206,8 @@ void TessavarGridView::drawGridLines(const QRegion &region)
 
     QPainter painter(viewport());
     for (QRect dirty : region) {
-        dirty.setBottom(qMin(dirty.bottom(), y));
-        if (rightToLeft)
-            dirty.setLeft(qMax(dirty.left(), viewport()->width() - x));
-        else
-            dirty.setRight(qMin(dirty.right(), x));
-        if (!dirty.isValid())
-            continue;
-        int left = columns->visualIndexAt(dirty.left());
-        int right = columns->visualIndexAt(dirty.right());
-        if (rightToLeft)
-            std::swap(left, right);
-        if (left == -1)
-            left = 0;
-        if (right == -1)
-            right = columns->count() - 1;
-        int bottom = rows->visualIndexAt(dirty.bottom());
-        if (bottom == -1)
-            bottom = rows->count() - 1;
-        const int top = rows->visualIndexAt(dirty.top());
-        if (top == -1 || top > bottom)
+        int left, right, top, bottom;
+        if (!visualRange(&dirty, x, y, &left, &right, &top, &bottom))
             continue;
         while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
             --bottom;

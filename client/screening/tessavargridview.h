@@ -37,6 +37,7 @@ protected:
 private:
     void drawGridLines(const QRegion &region);
     bool drawCells(const QRegion &region);
+    bool visualRange(QRect *dirty, int x, int y, int *left, int *right, int *top, int *bottom) const;
 
     struct Cell
     {

@@ -306,10 +306,11 @@ TEST(RecordCalcWrites, TypedWritesStoreWhatSetValueStores)
             if (!plainFailure && (type == FieldType::String || type == FieldType::Float)) {
                 // What the field holds, worked out here: the text for a text
                 // field, the number for a number field.
-                if (type == FieldType::String)
+                if (type == FieldType::String) {
                     EXPECT_EQ(a.toString(), w.value.toString()) << where.toStdString();
-                else if (w.value.typeId() != QMetaType::QString)
+                } else if (w.value.typeId() != QMetaType::QString) {
                     EXPECT_EQ(a.toDouble(), w.value.toDouble()) << where.toStdString();
+                }
             }
         }
     }
@@ -321,6 +322,8 @@ TEST(RecordCalcWrites, TypedWritesRefuseWhatSetValueRefuses)
 {
     DataSet other;
     Field *foreign = other.AddField(FieldDef::internalCalc(QStringLiteral("label"), FieldType::String, 60));
+    DataSet marks;
+    marks.OpenWith(result({col("namad"), col("mark")}, {{QStringLiteral("a"), QStringLiteral("+")}}));
     struct Case
     {
         const char *what;
@@ -336,6 +339,8 @@ TEST(RecordCalcWrites, TypedWritesRefuseWhatSetValueRefuses)
          "not in edit or insert mode"},
         {"a text into another dataset's field", [foreign](RecordCalc &rec, DataSet &) { rec.SetAsString(*foreign, QStringLiteral("x")); },
          "not a field of this dataset"},
+        {"a text into a lookup field", [](RecordCalc &rec, DataSet &d) { rec.SetAsString(*d.FieldByName("tick"), QStringLiteral("x")); },
+         "cannot be modified"},
     };
     for (const Case &c : cases) {
         DataSet ds;
@@ -343,6 +348,8 @@ TEST(RecordCalcWrites, TypedWritesRefuseWhatSetValueRefuses)
         ds.AddField(FieldDef::data(QStringLiteral("price"), FieldType::Float));
         ds.AddField(FieldDef::data(QStringLiteral("n"), FieldType::Integer));
         ds.AddField(FieldDef::internalCalc(QStringLiteral("label"), FieldType::String, 60));
+        ds.AddField(FieldDef::lookup(QStringLiteral("tick"), FieldType::String, 15, QStringLiteral("namad"), &marks,
+                                     QStringLiteral("namad"), QStringLiteral("mark")));
         ds.SetOnCalcRecord([&c](DataSet &d) {
             return RecordCalcFunction([&c, &d](RecordCalc &rec) { c.write(rec, d); });
         });
