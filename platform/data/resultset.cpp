@@ -1,6 +1,8 @@
 #include "resultset.h"
 
 #include <array>
+#include <string_view>
+#include <utility>
 
 namespace qdata {
 
@@ -235,18 +237,35 @@ QString fieldTypeName(FieldType type)
     return QStringLiteral("string");
 }
 
+namespace {
+
+constexpr std::pair<std::string_view, FieldType> kTypeNames[] = {
+    {"string", FieldType::String}, {"integer", FieldType::Integer}, {"largeint", FieldType::LargeInt},
+    {"float", FieldType::Float},   {"boolean", FieldType::Boolean}, {"datetime", FieldType::DateTime}};
+
+} // namespace
+
 bool fieldTypeFromName(const QString &name, FieldType *type)
 {
-    static const std::pair<const char *, FieldType> names[] = {
-        {"string", FieldType::String}, {"integer", FieldType::Integer}, {"largeint", FieldType::LargeInt},
-        {"float", FieldType::Float}, {"boolean", FieldType::Boolean}, {"datetime", FieldType::DateTime}};
-    for (const auto &[n, t] : names) {
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
+    for (const auto &[n, t] : kTypeNames) {
+        if (name.compare(QLatin1String(n.data(), qsizetype(n.size())), Qt::CaseInsensitive) == 0) {
             *type = t;
             return true;
         }
     }
     return false;
+}
+
+bool fieldTypeFromName(std::string_view utf8, FieldType *type)
+{
+    // The names as fieldTypeName() spells them are known at once.
+    for (const auto &[n, t] : kTypeNames) {
+        if (utf8 == n) {
+            *type = t;
+            return true;
+        }
+    }
+    return fieldTypeFromName(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), type);
 }
 
 } // namespace qdata

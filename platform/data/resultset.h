@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The plain tabular result that every data source hands to the dataset layer:
@@ -265,5 +266,7 @@ struct ResultSet
 // "boolean", "datetime".
 QString fieldTypeName(FieldType type);
 bool fieldTypeFromName(const QString &name, FieldType *type);
+// The same for a name in UTF-8 bytes.
+bool fieldTypeFromName(std::string_view utf8, FieldType *type);
 
 } // namespace qdata

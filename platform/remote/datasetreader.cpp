@@ -372,18 +372,7 @@ private:
 
     bool fieldType(const std::string &name, FieldType *type)
     {
-        // The names as the server writes them are known at once; any other
-        // spelling is read as the general reader reads it.
-        static constexpr std::pair<std::string_view, FieldType> written[] = {
-            {"string", FieldType::String}, {"integer", FieldType::Integer}, {"largeint", FieldType::LargeInt},
-            {"float", FieldType::Float},   {"boolean", FieldType::Boolean}, {"datetime", FieldType::DateTime}};
-        for (const auto &[text, t] : written) {
-            if (name == text) {
-                *type = t;
-                return true;
-            }
-        }
-        return qdata::fieldTypeFromName(QString::fromUtf8(name.data(), qsizetype(name.size())), type);
+        return qdata::fieldTypeFromName(std::string_view(name), type);
     }
 
     bool field(qdata::ColumnInfo *col)

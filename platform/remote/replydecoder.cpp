@@ -102,7 +102,7 @@ bool decodeDataset(const simdjson::dom::object &obj, qdata::ResultSet *out, QStr
         col.name = fromView(name);
         std::string_view typeName;
         if (f["type"].get(typeName) == simdjson::SUCCESS
-            && !qdata::fieldTypeFromName(fromView(typeName), &col.type)) {
+            && !qdata::fieldTypeFromName(typeName, &col.type)) {
             *why = QStringLiteral("field %1 has the unknown type %2").arg(col.name, fromView(typeName));
             return false;
         }

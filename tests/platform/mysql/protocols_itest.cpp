@@ -468,8 +468,9 @@ TEST_F(ProtocolsTest, AKeptStatementsColumnsFollowItsTable)
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step &s = steps[i];
         SCOPED_TRACE(s.alter ? s.alter : "as it was");
-        if (s.alter)
+        if (s.alter) {
             ASSERT_EQ(mysql_query(mysql, s.alter), 0) << mysql_error(mysql);
+        }
         const std::string json = reply(st, sql);
         const QList<qdata::ColumnInfo> &got = st.columns();
         ASSERT_EQ(got.size(), s.columns.size());
@@ -484,8 +485,9 @@ TEST_F(ProtocolsTest, AKeptStatementsColumnsFollowItsTable)
             EXPECT_EQ(fields[size_t(c)]["size"].get<int>(), s.columns[c].size) << c;
         }
         // The list itself stays while nothing changed.
-        if (!s.alter && lastList)
+        if (!s.alter && lastList) {
             EXPECT_EQ(got.constData(), lastList);
+        }
         lastList = got.constData();
     }
     expectClean();
