@@ -3,6 +3,8 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QStyle>
 
+#include <algorithm>
 #include <vector>
 
 namespace qui {
@@ -262,28 +265,183 @@ void closeActiveWaitBox()
         window->close();
 }
 
+namespace {
+
+constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// A box's window as the box made it, and what a new box's window would be
+// placed from: the window it is over (its transient parent, over whose
+// middle a new window is centred), that window's place and screen, and the
+// box's size. Its own place is not: a window manager places a window shown
+// again as it places a new one (wherever the last showing was moved to), and
+// without one nothing moves it.
+struct BoxWindow
+{
+    QPointer<QWidget> dialog;
+    QPointer<WaitLabel> label;
+    QPointer<QWidget> parent;
+    bool parentless = true;
+    QString text;
+    QString title;
+    QRect parentGeometry;
+    QRect parentFrame;
+    const QScreen *screen = nullptr;
+    QSize sizeHint;
+    QFont font;          // the label's
+    QPalette palette;    // the label's
+    QFont boxFont;
+    QPalette boxPalette;
+};
+
+QRect geometryOf(const QWidget *w)
+{
+    return w ? w->geometry() : QRect();
+}
+
+QRect frameOf(const QWidget *w)
+{
+    return w ? w->frameGeometry() : QRect();
+}
+
+// The window shows what a box made afresh shows and is placed as one would
+// be: nothing about it was changed since its box made it (a window handed
+// out through window() may have been, and is never kept), and nothing a new
+// box's window rests on changed since.
+bool sameAsFresh(const BoxWindow &w, QWidget *parent, const QString &text)
+{
+    const QWidget *d = w.dialog.data();
+    const WaitLabel *l = w.label.data();
+    if (!d || !l || d->isVisible() || w.parentless != !parent || w.parent.data() != parent
+        || d->parentWidget() != parent || w.text != text || l->text() != text)
+        return false;
+    if (parent
+        && (parent->geometry() != w.parentGeometry || parent->frameGeometry() != w.parentFrame
+            || !parent->isVisible()))
+        return false;
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen == w.screen && d->sizeHint() == w.sizeHint
+           && w.title == Application::title() && d->windowTitle() == w.title && l->font() == w.font
+           && l->palette() == w.palette && d->font() == w.boxFont && d->palette() == w.boxPalette;
+}
+
+// Box windows kept hidden after their box went, for the next box of the same
+// text over the same window: on an X display, making, showing and dropping a
+// native window costs several round trips to the display server each time.
+std::vector<BoxWindow> &spareWindows()
+{
+    static std::vector<BoxWindow> spares;
+    return spares;
+}
+
+bool &windowsKept()
+{
+    static bool kept = true;
+    return kept;
+}
+
+quint64 &windowsReused()
+{
+    static quint64 reused = 0;
+    return reused;
+}
+
+void dropSpareWindows()
+{
+    std::vector<BoxWindow> spares;
+    spares.swap(spareWindows());
+    for (BoxWindow &w : spares)
+        delete w.dialog.data();
+}
+
+// A spare window unchanged in every other respect, whose box may have
+// been closed by the program-wide handler (hidden, never deleted).
+bool keepable(const BoxWindow &w)
+{
+    const QWidget *d = w.dialog.data();
+    const WaitLabel *l = w.label.data();
+    if (!d || !l || d->parentWidget() != w.parent.data() || w.parentless != !w.parent
+        || d->windowFlags() != kBoxFlags || d->objectName() != QLatin1String("waitBox")
+        || l->objectName() != QLatin1String("textLabel") || l->parentWidget() != d || l->text() != w.text
+        || d->testAttribute(Qt::WA_DeleteOnClose) || d->testAttribute(Qt::WA_Resized) || d->testAttribute(Qt::WA_Moved)
+        || d->testAttribute(Qt::WA_SetFont) || d->testAttribute(Qt::WA_SetPalette) || d->testAttribute(Qt::WA_SetStyle)
+        || l->testAttribute(Qt::WA_SetFont) || l->testAttribute(Qt::WA_SetPalette) || l->testAttribute(Qt::WA_SetStyle)
+        || !d->styleSheet().isEmpty() || !l->styleSheet().isEmpty() || d->windowModality() != Qt::NonModal
+        || d->layoutDirection() != Qt::RightToLeft || l->alignment() != (Qt::AlignLeft | Qt::AlignVCenter)
+        || l->textFormat() != Qt::PlainText || l->wordWrap()
+        || d->windowTitle() != w.title || !d->isEnabled() || !l->isVisibleTo(d))
+        return false;
+    // Its own layout and text label and nothing else.
+    const QObjectList &children = d->children();
+    return children.size() == 2 && children.contains(const_cast<WaitLabel *>(l))
+           && children.contains(d->layout());
+}
+
+} // namespace
+
+void setWaitBoxWindowsKept(bool kept)
+{
+    windowsKept() = kept;
+}
+
+void dropKeptWaitBoxWindows()
+{
+    dropSpareWindows();
+}
+
+quint64 waitBoxWindowsReused()
+{
+    return windowsReused();
+}
+
 class WaitBox::Private
 {
 public:
+    BoxWindow box;
     QPointer<QWidget> dialog;
     QPointer<QWidget> previous; // the box that held the slot before this one
     bool recorded = false;
+    bool handedOut = false; // window() gave it to the caller
 };
 
 WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
 {
-    auto *dialog = new QWidget(QApplication::activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setObjectName(QStringLiteral("waitBox"));
-    dialog->setWindowTitle(Application::title());
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setWindowModality(Qt::NonModal);
-    auto *layout = new QHBoxLayout(dialog);
-    layout->setContentsMargins(24, 18, 24, 18);
-    auto *label = new WaitLabel(dialog);
-    label->setObjectName(QStringLiteral("textLabel"));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    layout->addWidget(label);
+    QWidget *parent = QApplication::activeWindow();
+    std::vector<BoxWindow> &spares = spareWindows();
+    // Spares whose parent went were deleted with it.
+    std::erase_if(spares, [](const BoxWindow &w) { return !w.dialog; });
+    auto spare = std::find_if(spares.begin(), spares.end(),
+                              [&](const BoxWindow &w) { return sameAsFresh(w, parent, text); });
+    QWidget *dialog = nullptr;
+    WaitLabel *label = nullptr;
+    if (windowsKept() && spare != spares.end()) {
+        d->box = std::move(*spare);
+        spares.erase(spare);
+        dialog = d->box.dialog.data();
+        label = d->box.label.data();
+        ++windowsReused();
+    } else {
+        dialog = new QWidget(parent, kBoxFlags);
+        dialog->setObjectName(QStringLiteral("waitBox"));
+        d->box.title = Application::title();
+        dialog->setWindowTitle(d->box.title);
+        dialog->setLayoutDirection(Qt::RightToLeft);
+        dialog->setWindowModality(Qt::NonModal);
+        auto *layout = new QHBoxLayout(dialog);
+        layout->setContentsMargins(24, 18, 24, 18);
+        label = new WaitLabel(dialog);
+        label->setObjectName(QStringLiteral("textLabel"));
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        layout->addWidget(label);
+        d->box.dialog = dialog;
+        d->box.label = label;
+        d->box.parent = parent;
+        d->box.parentless = !parent;
+        d->box.text = text;
+        d->box.parentGeometry = geometryOf(parent);
+        d->box.parentFrame = frameOf(parent);
+        d->box.screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    }
     d->dialog = dialog;
 
     if (slotUse == Slot::Record) {
@@ -297,8 +455,14 @@ WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
     dialog->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Kept for the next box, drawn again in the state the box is in now.
-    if (d->dialog)
+    if (d->dialog) {
         label->keepDrawing();
+        d->box.sizeHint = dialog->sizeHint();
+        d->box.font = label->font();
+        d->box.palette = label->palette();
+        d->box.boxFont = dialog->font();
+        d->box.boxPalette = dialog->palette();
+    }
 }
 
 WaitBox::~WaitBox()
@@ -314,6 +478,7 @@ QString WaitBox::defaultText()
 
 QWidget *WaitBox::window() const
 {
+    d->handedOut = true;
     return d->dialog.data();
 }
 
@@ -324,10 +489,37 @@ void WaitBox::release()
             setActiveHandle(d->previous.data());
         d->recorded = false;
     }
-    if (d->dialog) {
-        d->dialog->hide();
-        delete d->dialog.data();
+    if (!d->dialog)
+        return;
+    bool keep = windowsKept() && !d->handedOut && keepable(d->box);
+    d->dialog->hide();
+    // A window that took the focus is dropped as before: dropping it is what
+    // hands the focus back where the platform does not take it from a
+    // hidden window.
+    if (keep
+        && (QApplication::activeWindow() == d->dialog.data()
+            || (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == d->dialog->windowHandle())))
+        keep = false;
+    d->dialog.clear();
+    if (!keep) {
+        delete d->box.dialog.data();
+        d->box = BoxWindow();
+        return;
     }
+    // Two at most (a box opened inside another's wait); the oldest goes.
+    std::vector<BoxWindow> &spares = spareWindows();
+    if (spares.size() >= 2) {
+        delete spares.front().dialog.data();
+        spares.erase(spares.begin());
+    }
+    // The spares go before the application object does.
+    static QPointer<QCoreApplication> cleanedBy;
+    if (cleanedBy != QCoreApplication::instance()) {
+        cleanedBy = QCoreApplication::instance();
+        qAddPostRoutine(dropSpareWindows);
+    }
+    spares.push_back(std::move(d->box));
+    d->box = BoxWindow();
 }
 
 } // namespace qui

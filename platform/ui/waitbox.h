@@ -23,9 +23,20 @@ quint64 waitBoxDrawingsMade();
 // The times a box showed a kept drawing of its text.
 quint64 waitBoxDrawingsCopied();
 
+// Off: every box makes its own window and drops it when it goes, instead of
+// showing again the hidden window of an earlier box that is, and would be
+// placed, as a new one (for comparisons); windows kept before stay for later.
+void setWaitBoxWindowsKept(bool kept);
+// Drops the windows kept so far.
+void dropKeptWaitBoxWindows();
+// The times a box showed the kept window of an earlier box.
+quint64 waitBoxWindowsReused();
+
 // The wait box: a modeless dialog window without icon, buttons or close box that
 // shows a text while a long load blocks the program; Esc does not close it. It is on screen as soon as the
-// constructor returns and goes away with the guard, on success and on failure.
+// constructor returns and goes away with the guard, on success and on failure. A window that went with
+// its box unchanged is kept hidden and shown by the next box with the same text over the same window
+// where nothing it is placed from has changed; a window handed out by window() is never kept.
 class WaitBox
 {
 public:

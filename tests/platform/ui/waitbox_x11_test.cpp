@@ -1,0 +1,364 @@
+// The wait box on an X display, where a box's window may be kept hidden and
+// shown again by the next box: each box must show, and be placed, as a box
+// that makes its own window does. The program starts its own virtual X
+// server (Xvfb, which picks a free display) and runs on Qt's xcb platform.
+
+#include "platform/ui/waitbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+#include <functional>
+#include <utility>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using qui::WaitBox;
+
+pid_t g_server = -1;
+
+// Starts Xvfb on a display it chooses; empty when it cannot.
+std::string startServer()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    // Both ends above the descriptor the server writes to, and not inherited.
+    int fds[2];
+    for (int i = 0; i < 2; ++i) {
+        fds[i] = fcntl(pipeFds[i], F_DUPFD_CLOEXEC, 10);
+        close(pipeFds[i]);
+    }
+    if (fds[0] < 0 || fds[1] < 0) {
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, devnull, 1);
+        posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+    }
+    char *argv[] = {const_cast<char *>("Xvfb"), const_cast<char *>("-displayfd"), const_cast<char *>("3"),
+                    const_cast<char *>("-screen"), const_cast<char *>("0"), const_cast<char *>("1280x900x24"),
+                    const_cast<char *>("-nolisten"), const_cast<char *>("tcp"), nullptr};
+    const int spawned = posix_spawnp(&g_server, "Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (devnull >= 0)
+        close(devnull);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        g_server = -1;
+        return {};
+    }
+    std::string display;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    close(fds[0]);
+    return display.empty() ? std::string() : ":" + display;
+}
+
+void stopServer()
+{
+    if (g_server > 0) {
+        kill(g_server, SIGTERM);
+        waitpid(g_server, nullptr, 0);
+        g_server = -1;
+    }
+}
+
+QList<QWidget *> visibleWaitBoxes()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("waitBox") && w->isVisible())
+            found << w;
+    return found;
+}
+
+// What a box shows, read back from the display server itself.
+struct Shown
+{
+    QRect geometry;
+    QString title;
+    Qt::WindowFlags flags;
+    Qt::WindowModality modality = Qt::NonModal;
+    QString text;
+    QFont font;
+    bool visible = false;
+    bool inSlot = false;
+    QWidget *parent = nullptr;
+    QImage drawn;   // the widget's own drawing
+    QImage onScreen; // the display's pixels where the box is
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+
+Shown shownNow(QWidget *box)
+{
+    Shown s;
+    settle();
+    s.geometry = box->geometry();
+    s.title = box->windowTitle();
+    s.flags = box->windowFlags();
+    s.modality = box->windowModality();
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("textLabel"))) {
+        s.text = label->text();
+        s.font = label->font();
+    }
+    s.visible = box->isVisible();
+    s.inSlot = qui::activeHandle() == box;
+    s.parent = box->parentWidget();
+    s.drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    s.onScreen = box->screen()->grabWindow(0, s.geometry.x(), s.geometry.y(), s.geometry.width(), s.geometry.height())
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32);
+    return s;
+}
+
+void expectSame(const Shown &a, const Shown &b)
+{
+    EXPECT_EQ(a.geometry, b.geometry);
+    EXPECT_EQ(a.title, b.title);
+    EXPECT_EQ(a.flags, b.flags);
+    EXPECT_EQ(a.modality, b.modality);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.font, b.font);
+    EXPECT_EQ(a.visible, b.visible);
+    EXPECT_EQ(a.inSlot, b.inSlot);
+    EXPECT_EQ(a.parent, b.parent);
+    EXPECT_FALSE(a.drawn.isNull());
+    EXPECT_EQ(a.drawn, b.drawn);
+    EXPECT_FALSE(a.onScreen.isNull());
+    EXPECT_EQ(a.onScreen, b.onScreen);
+}
+
+class WaitBoxOnX : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string display = startServer();
+        if (display.empty())
+            return;
+        qputenv("DISPLAY", QByteArray::fromStdString(display));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "test_platform_ui_x11";
+        static char *argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        owner = new QWidget;
+        owner->setObjectName(QStringLiteral("owner"));
+        owner->resize(700, 500);
+        owner->move(60, 40);
+        owner->show();
+        owner->activateWindow();
+        (void)QTest::qWaitForWindowActive(owner);
+    }
+    static void TearDownTestSuite()
+    {
+        delete owner;
+        owner = nullptr;
+        delete app;
+        app = nullptr;
+        stopServer();
+    }
+    void SetUp() override
+    {
+        if (!app)
+            GTEST_SKIP() << "no Xvfb to run on";
+        owner->activateWindow();
+        (void)QTest::qWaitForWindowActive(owner);
+        ASSERT_EQ(QApplication::activeWindow(), owner);
+        // No window kept from the test before.
+        qui::dropKeptWaitBoxWindows();
+        qui::setWaitBoxWindowsKept(true);
+    }
+    void TearDown() override
+    {
+        if (!app)
+            return;
+        EXPECT_EQ(qui::activeHandle(), nullptr);
+        EXPECT_TRUE(visibleWaitBoxes().isEmpty());
+        qui::setActiveHandle(nullptr);
+        qui::setWaitBoxWindowsKept(true);
+    }
+
+    // The box made by `text` as it shows, with windows kept or each made afresh.
+    static Shown showBox(const QString &text, bool kept, quint64 *reused = nullptr)
+    {
+        qui::setWaitBoxWindowsKept(kept);
+        const quint64 before = qui::waitBoxWindowsReused();
+        WaitBox box(text);
+        Shown s = shownNow(qui::activeHandle());
+        if (reused)
+            *reused = qui::waitBoxWindowsReused() - before;
+        return s;
+    }
+
+    static inline QApplication *app = nullptr;
+    static inline QWidget *owner = nullptr;
+};
+
+// Each step shows a box (after what the step changes first) with windows
+// kept and then with each window made afresh: the two must show the same,
+// and the kept window is shown again only where the step allows it.
+TEST_F(WaitBoxOnX, AKeptWindowShowsAndIsPlacedAsANewOne)
+{
+    const QString other = QStringLiteral("لطفا اندکی صبر کنید...          ");
+    QFont bigger = QApplication::font();
+    bigger.setPointSizeF(bigger.pointSizeF() + 4);
+    const QFont plain = QApplication::font();
+    struct Step
+    {
+        const char *name;
+        QString text;
+        std::function<void()> before;
+        bool reused;
+    };
+    const Step steps[] = {
+        {"first box", WaitBox::defaultText(), nullptr, false},
+        {"the same text again", WaitBox::defaultText(), nullptr, true},
+        {"and again", WaitBox::defaultText(), nullptr, true},
+        {"another text", other, nullptr, false},
+        {"that text again", other, nullptr, true},
+        {"the first text after the other", WaitBox::defaultText(), nullptr, true},
+        {"the owner moved", WaitBox::defaultText(), [] { owner->move(180, 120); }, false},
+        {"the owner stays", WaitBox::defaultText(), nullptr, true},
+        {"the owner resized", WaitBox::defaultText(), [] { owner->resize(640, 420); }, false},
+        {"the program's font changed", WaitBox::defaultText(), [&] { QApplication::setFont(bigger); }, false},
+        // The window kept from before the change has the font it was made with again.
+        {"the font back", WaitBox::defaultText(), [&] { QApplication::setFont(plain); }, true},
+        {"after the font came back", WaitBox::defaultText(), nullptr, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.before) {
+            step.before();
+            settle();
+        }
+        // A window kept by the steps before, where the step allows it.
+        quint64 reused = 0;
+        const Shown kept = showBox(step.text, true, &reused);
+        EXPECT_EQ(reused, step.reused ? 1u : 0u);
+        // A box with a window of its own, which neither takes nor leaves one.
+        const Shown fresh = showBox(step.text, false);
+        expectSame(kept, fresh);
+        EXPECT_TRUE(kept.visible);
+        EXPECT_TRUE(kept.inSlot);
+        EXPECT_EQ(kept.parent, owner);
+    }
+}
+
+// Two boxes at once have two windows; both are kept and shown again, each
+// as a new one would show.
+TEST_F(WaitBoxOnX, NestedBoxesKeepAWindowEach)
+{
+    auto nested = [](bool kept) {
+        qui::setWaitBoxWindowsKept(kept);
+        WaitBox outer;
+        QWidget *outerWindow = qui::activeHandle();
+        const Shown a = shownNow(outerWindow);
+        // The inner box comes over the window that is active then.
+        WaitBox inner(QStringLiteral("لطفا اندکی صبر کنید...          "));
+        QWidget *innerWindow = qui::activeHandle();
+        EXPECT_NE(innerWindow, outerWindow);
+        const Shown b = shownNow(innerWindow);
+        return std::pair(a, b);
+    };
+    nested(true);
+    const quint64 before = qui::waitBoxWindowsReused();
+    const auto kept = nested(true);
+    EXPECT_GE(qui::waitBoxWindowsReused() - before, 1u);
+    const auto fresh = nested(false);
+    {
+        SCOPED_TRACE("outer");
+        expectSame(kept.first, fresh.first);
+    }
+    {
+        SCOPED_TRACE("inner");
+        expectSame(kept.second, fresh.second);
+    }
+}
+
+// A box's window goes from the screen and from the slot with its box, kept
+// or not, also when the program-wide handler closed it first; a window
+// handed out and changed is never shown again.
+TEST_F(WaitBoxOnX, AWindowGoesWithItsBoxAndAChangedOneIsNotShownAgain)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QPointer<QWidget> window;
+        {
+            WaitBox box;
+            window = qui::activeHandle();
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->isVisible());
+            if (round == 1) {
+                qui::closeActiveWaitBox();
+                EXPECT_FALSE(window->isVisible());
+                EXPECT_EQ(qui::activeHandle(), nullptr);
+            }
+        }
+        settle();
+        EXPECT_TRUE(window.isNull() || !window->isVisible());
+        EXPECT_EQ(qui::activeHandle(), nullptr);
+        EXPECT_TRUE(visibleWaitBoxes().isEmpty());
+    }
+
+    // A caller that takes the window may change it (as the chart viewer's
+    // wait window does): the next box is a new one with its own look.
+    const Shown fresh = showBox(WaitBox::defaultText(), false);
+    qui::setWaitBoxWindowsKept(true);
+    QPointer<QWidget> changed;
+    {
+        WaitBox box;
+        changed = box.window();
+        changed->setObjectName(QStringLiteral("waitPopup"));
+        changed->setParent(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+        QFont font = QApplication::font();
+        font.setBold(true);
+        changed->findChild<QLabel *>(QStringLiteral("textLabel"))->setFont(font);
+        changed->show();
+    }
+    EXPECT_TRUE(changed.isNull());
+    quint64 reused = 0;
+    const Shown next = showBox(WaitBox::defaultText(), true, &reused);
+    EXPECT_EQ(reused, 0u);
+    expectSame(next, fresh);
+}
+
+} // namespace
