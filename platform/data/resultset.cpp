@@ -1,6 +1,8 @@
 #include "resultset.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -167,6 +169,26 @@ void Rows::clear()
 {
     m_cells.reset();
     m_list.clear();
+}
+
+TextBytes::~TextBytes()
+{
+    blockcache::give(m_data);
+}
+
+void TextBytes::grow(size_t n)
+{
+    reallocate(std::max(m_size + n, 2 * m_capacity + 64));
+}
+
+void TextBytes::reallocate(size_t capacity)
+{
+    char *data = static_cast<char *>(blockcache::take(capacity));
+    if (m_size > 0)
+        std::memcpy(data, m_data, m_size);
+    blockcache::give(m_data);
+    m_data = data;
+    m_capacity = capacity;
 }
 
 RowsBuilder::RowsBuilder() : m_store(std::make_shared<Rows::Store>()) {}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -130,6 +131,63 @@ private:
     QList<Row> m_list;                    // the list form
 };
 
+// The text bytes of a result's cells, one after another in a buffer from the
+// block cache. An append checks the room once and copies; a reader may also
+// write into room() itself and then count what it wrote with added(): the
+// bytes of the room past those stay unused.
+class TextBytes
+{
+public:
+    TextBytes() = default;
+    ~TextBytes();
+    Q_DISABLE_COPY_MOVE(TextBytes)
+
+    // Never null, also while empty.
+    const char *data() const { return m_data ? m_data : ""; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    void reserve(size_t bytes)
+    {
+        if (bytes > m_capacity)
+            reallocate(bytes);
+    }
+    void append(const char *p, size_t n)
+    {
+        std::memcpy(room(n), p, n);
+        m_size += n;
+    }
+    void push_back(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+    // Shortens to `bytes` (a longer size is not asked for).
+    void truncate(size_t bytes)
+    {
+        if (bytes < m_size)
+            m_size = bytes;
+    }
+    void clear() { m_size = 0; }
+    // At least n writable bytes just past the end.
+    char *room(size_t n)
+    {
+        if (m_capacity - m_size < n)
+            grow(n);
+        return m_data + m_size;
+    }
+    // Counts n bytes written at room() as part of the text.
+    void added(size_t n) { m_size += n; }
+
+private:
+    void grow(size_t n);
+    void reallocate(size_t capacity);
+
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 // The cells of a result: here so that the builder's appends inline into the
 // data sources' loops.
 struct Rows::Store
@@ -144,7 +202,7 @@ struct Rows::Store
         CellKind kind;
     };
 
-    using Bytes = std::basic_string<char, std::char_traits<char>, blockcache::Allocator<char>>;
+    using Bytes = TextBytes;
 
     std::vector<Cell, blockcache::Allocator<Cell>> cells;          // row after row
     std::vector<quint32, blockcache::Allocator<quint32>> rowStart; // first cell of each row, and one past the last row
@@ -239,6 +297,20 @@ public:
         if (m_store->rowStart.empty())
             m_store->rowStart.push_back(0);
         m_store->rowStart.push_back(quint32(m_store->cells.size()));
+    }
+    // Where the builder stands within a row, and a return there: the cells
+    // and text bytes added since are dropped (a reader's first try at a row
+    // that its general reading then reads).
+    struct Mark
+    {
+        size_t cells;
+        size_t bytes;
+    };
+    Mark mark() const { return {m_store->cells.size(), m_store->bytes.size()}; }
+    void rollback(const Mark &mark)
+    {
+        m_store->cells.resize(mark.cells);
+        m_store->bytes.truncate(mark.bytes);
     }
     qsizetype rowCount() const;
     qsizetype cellCount() const { return qsizetype(m_store->cells.size()); }

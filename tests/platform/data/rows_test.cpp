@@ -144,3 +144,43 @@ TEST(Rows, OneCharacterTextsReadAsTheirOwnTextAndStayApart)
     EXPECT_EQ(first, QStringLiteral("10"));
     EXPECT_EQ(rows.value(0, '1').toString(), QStringLiteral("1"));
 }
+
+// The texts' buffer: an empty text in a result without other text bytes is an
+// empty text, not a null one; texts appended past many growths of the buffer,
+// and a return to a mark within a row, keep every text as it was written.
+TEST(Rows, TextsKeepTheirBytesAcrossTheBuffersGrowthAndMarks)
+{
+    {
+        RowsBuilder b;
+        b.beginRow();
+        b.text(QByteArrayView(""));
+        b.endRow();
+        const Rows rows = b.finish();
+        EXPECT_EQ(rows.kind(0, 0), CellKind::Text);
+        EXPECT_FALSE(rows.text(0, 0).isNull());
+        EXPECT_FALSE(rows.value(0, 0).isNull());
+        EXPECT_TRUE(rows.value(0, 0).toString().isEmpty());
+    }
+    RowsBuilder b;
+    std::vector<std::string> want;
+    for (int r = 0; r < 3000; ++r) {
+        b.beginRow();
+        // A try at the row that is taken back: its cells and bytes go.
+        const RowsBuilder::Mark mark = b.mark();
+        b.text(QByteArrayView("dropped text"));
+        b.integer(r);
+        b.rollback(mark);
+        const std::string text = std::to_string(r) + std::string(size_t(r % 37), char('a' + r % 26));
+        b.text(text.data(), qsizetype(text.size()));
+        b.integer(r);
+        b.endRow();
+        want.push_back(text);
+    }
+    const Rows rows = b.finish();
+    ASSERT_EQ(rows.size(), 3000);
+    for (int r = 0; r < 3000; ++r) {
+        ASSERT_EQ(rows.width(r), 2) << r;
+        EXPECT_EQ(rows.text(r, 0).toByteArray().toStdString(), want[size_t(r)]) << r;
+        EXPECT_EQ(rows.integer(r, 1), r) << r;
+    }
+}

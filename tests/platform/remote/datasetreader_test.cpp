@@ -335,3 +335,55 @@ TEST(DatasetReader, ReadsFieldTypesInAnyCase)
             << unknown;
     }
 }
+
+// Rows in the server's form and rows that leave it part-way (an escape, white
+// space, an exponent, a number in a text column, a long integer), their cells
+// shifted byte by byte across 64-byte steps of the reply: the one-pass reader
+// gives the general reader's cells, also for a row it first read in part;
+// and a malformed last row fails the reply in both wherever it stands.
+TEST(DatasetReader, ReadsEveryRowShapeWhereverItsCellsEnd)
+{
+    const std::string fields = "[{\"name\":\"s\",\"type\":\"string\"},{\"name\":\"i\",\"type\":\"integer\"},"
+                               "{\"name\":\"f\",\"type\":\"float\"},{\"name\":\"b\",\"type\":\"boolean\"},"
+                               "{\"name\":\"t\",\"type\":\"string\"},{\"name\":\"d\",\"type\":\"datetime\"}]";
+    // Each row begins with a text, which grows with the shift.
+    const std::string rows[] = {
+        "[\"plain\",12,14.54,true,\"\xD9\x81\xD9\x88\xD9\x84\xD8\xA7\xD8\xAF\",45000.25]",
+        "[\"\",-7,-0.5,false,\"0123456789abcdefghij\",0]",
+        "[\"\",null,null,null,null,null]",
+        "[\"a\",0,0.0,true,\"x\\\"y\",1]",             // an escape in a later text
+        "[\"a\",1,2.5,true,\"b\" ,3]",                 // white space after a cell
+        "[\"a\",1,2.5e3,true,\"b\",3]",                // an exponent
+        "[\"a\",1234567890123456789,1.5,true,\"b\",3]", // an integer of 19 digits
+        "[\"7\",1,1.25,1,12,-0.00]",                   // numbers in text and boolean columns
+        "[\"a\",1,0.30000000000000004,true,\"b\",9007199254740993.5]", // decimals past one exact division
+    };
+    const std::string malformed[] = {
+        "[\"a\",01,1.5,true,\"b\",3]",     // a leading zero
+        "[\"a\",1,1.,true,\"b\",3]",       // a point without decimals
+        "[\"a\",1,1.5,true,\"b\tc\",3]",   // a control character in a text
+        "[\"a\",1,1.5,true,\"b\x01\",3]",
+        "[\"a\",1,1.5,tru,\"b\",3]",
+        "[\"a\",-,1.5,true,\"b\",3]",
+    };
+    const auto shifted = [](std::string row, size_t shift) { return row.insert(2, std::string(shift, 'k')); };
+    for (size_t shift = 0; shift < 70; ++shift) {
+        std::string body = "[";
+        for (const std::string &row : rows)
+            body += (body.size() > 1 ? "," : "") + shifted(row, shift);
+        const std::string what = "shift " + std::to_string(shift);
+        const std::string good = reply(fields, body + "]");
+        qdata::ResultSet onePass;
+        ASSERT_TRUE(qremote::readDatasetReply(good, &onePass)) << what;
+        const Outcome general = viaDecode(good, true);
+        ASSERT_TRUE(general.ok) << what;
+        ASSERT_EQ(onePass.rows.size(), qsizetype(std::size(rows))) << what;
+        expectSameCells(onePass, general.rs, what);
+        for (const std::string &bad : malformed) {
+            const std::string text = reply(fields, body + "," + shifted(bad, shift) + "]");
+            qdata::ResultSet none;
+            EXPECT_FALSE(qremote::readDatasetReply(text, &none)) << what << ": " << bad;
+            EXPECT_FALSE(viaDecode(text, true).ok) << what << ": " << bad;
+        }
+    }
+}
