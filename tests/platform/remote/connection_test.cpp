@@ -259,3 +259,27 @@ TEST_F(ConnectionTest, EveryCallReachesItsOwnPathAsMethodsAndContextsChange)
     }
     EXPECT_EQ(conn.connectsMade(), 1);
 }
+
+// Replies shorter than, as long as and longer than one read of the client
+// (up to several of them) come back whole, one after another on one
+// connection, each with bytes of its own at every place.
+TEST_F(ConnectionTest, RepliesOfEverySizeAroundOneReadComeBackWhole)
+{
+    ASSERT_TRUE(conn.open());
+    const size_t read = 256 * 1024;
+    const size_t overhead = std::string("{\"result\":\"\"}").size();
+    for (const size_t total : {size_t(40), read - 1, read, read + 1, 3 * read + 7, size_t(1536 * 1024)}) {
+        std::string text(total - overhead, 'x');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = char('a' + (i * 7 + total) % 26);
+        server.reply(200, "{\"result\":\"" + text + "\"}");
+        Value v;
+        Error e;
+        ASSERT_TRUE(echo(&v, &e)) << total << ": " << e.message.toStdString();
+        const QByteArray got = v.toString().toLatin1();
+        ASSERT_EQ(size_t(got.size()), text.size()) << total;
+        EXPECT_TRUE(std::string_view(got.constData(), size_t(got.size())) == text) << total;
+        EXPECT_EQ(conn.lastCallTimes().replyBytes, qint64(total)) << total;
+    }
+    EXPECT_EQ(conn.connectsMade(), 1);
+}
