@@ -125,11 +125,41 @@ public:
     {
         return literalBytes + 1 > kNumberBytes ? literalBytes + 1 : kNumberBytes;
     }
+    // A DECIMAL's text as MariaDB writes it, [-]digits[.digits] without a
+    // leading zero, checked and copied in one pass with its separator; null
+    // when the text is anything else (then nothing is taken as written).
+    static char *putPlainDecimal(char *o, std::string_view literal)
+    {
+        const char *p = literal.data();
+        const char *const e = p + literal.size();
+        const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+        if (p != e && *p == '-')
+            *o++ = *p++;
+        if (p == e || !digit(*p) || (*p == '0' && p + 1 != e && digit(p[1])))
+            return nullptr;
+        do
+            *o++ = *p++;
+        while (p != e && digit(*p));
+        if (p != e) {
+            if (*p != '.' || p + 1 == e)
+                return nullptr;
+            *o++ = *p++;
+            do {
+                if (!digit(*p))
+                    return nullptr;
+                *o++ = *p++;
+            } while (p != e);
+        }
+        *o = ',';
+        return o + 1;
+    }
     // numberLiteral() in place; fallback() is called only when the literal is
     // not a JSON number.
     template<class Fallback>
     static char *putNumberLiteral(char *o, std::string_view literal, Fallback &&fallback)
     {
+        if (char *end = putPlainDecimal(o, literal))
+            return end;
         if (wire::isJsonNumber(literal))
             return putRaw(o, literal);
         if constexpr (std::is_invocable_v<Fallback>)

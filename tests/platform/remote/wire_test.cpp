@@ -291,6 +291,37 @@ TEST(WireDataset, DecimalLiteralIsWrittenExactly)
     EXPECT_EQ(w.rowCount(), 2);
 }
 
+// Number literals of every shape: JSON numbers go out as they stand, plain
+// decimals and those with exponents alike; anything else as its fallback
+// value; a literal cut part-way leaves nothing of itself behind.
+TEST(WireDataset, NumberLiteralsGoOutAsTheyStandOnlyWhenTheyAreJsonNumbers)
+{
+    const struct
+    {
+        const char *literal;
+        const char *cell; // as the row holds it
+    } cases[] = {
+        {"14.54", "14.54"}, {"-0.00", "-0.00"}, {"0", "0"}, {"-7", "-7"}, {"0.5", "0.5"},
+        {"123456789012345678901234567890.125", "123456789012345678901234567890.125"},
+        {"1e5", "1e5"}, {"-2.5E-3", "-2.5E-3"},
+        // Not JSON numbers: the fallback 2.5 instead.
+        {"00.5", "2.5"}, {"01", "2.5"}, {"1.", "2.5"}, {".5", "2.5"}, {"-", "2.5"}, {"", "2.5"},
+        {"1.2.3", "2.5"}, {"12a", "2.5"}, {"-.5", "2.5"}, {"+1", "2.5"}, {"1.5-", "2.5"},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        DatasetJsonWriter w(out);
+        w.begin({{QStringLiteral("v"), FieldType::Float, 0}});
+        w.beginRow();
+        w.numberLiteral(c.literal, 2.5);
+        w.endRow();
+        w.end();
+        const std::string want = "\"rows\":[[" + std::string(c.cell) + "]]}";
+        ASSERT_GE(out.size(), want.size()) << c.literal;
+        EXPECT_EQ(out.substr(out.size() - want.size()), want) << c.literal;
+    }
+}
+
 TEST(WireDataset, EmptyResultKeepsItsFields)
 {
     qdata::ResultSet rs;
