@@ -29,8 +29,17 @@ DeadlineStream::Wait DeadlineStream::waitFor(short events, int timeoutMs, bool w
     if (qfiber::inFiber()) {
         // A fiber waits in its scheduler's epoll set, for its connection only:
         // the server ends these waits when it stops by shutting the reading
-        // side of the connections it serves.
-        const int r = qfiber::waitFd(m_fd, events, timeoutMs);
+        // side of the connections it serves. Once the connection is in the set
+        // and a receive found it drained, only new bytes can end the wait,
+        // which the scheduler learns without a system call.
+        const bool afterDrain = events == POLLIN && m_waitedInFiber && m_drained;
+        const int r = afterDrain ? qfiber::waitFdAfterDrain(m_fd, events, timeoutMs)
+                                 : qfiber::waitFd(m_fd, events, timeoutMs);
+        // The wait took what the scheduler had seen: drained again only once
+        // a receive says so.
+        m_drained = false;
+        if (r >= 0 && timeoutMs != 0)
+            m_waitedInFiber = true;
         if (r == 0)
             return Wait::TimedOut;
         if (r < 0)
@@ -150,6 +159,11 @@ ssize_t DeadlineStream::receive()
     do {
         n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
+    // A stream socket's receive takes all there is up to the size asked for:
+    // less than that, or nothing to take, leaves it drained. The end of the
+    // stream or a failure is a state, not an arrival: a later wait must see it
+    // as it is.
+    m_drained = n > 0 ? size_t(n) < m_buffer.size() : (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
     return n;
 }
 

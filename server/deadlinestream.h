@@ -80,6 +80,11 @@ private:
     mutable std::string m_localIp;
     mutable int m_localPort = -1;
     int m_idleTimeoutMs = -1; // SO_RCVTIMEO as set on the socket (-1: not set)
+    // In a fiber: the connection was waited on in its scheduler (so it is in
+    // the scheduler's epoll set), and the last receive since the last wait
+    // found it drained (see qfiber::waitFdAfterDrain()).
+    mutable bool m_waitedInFiber = false;
+    mutable bool m_drained = false;
     mutable bool m_cutOff = false;
     bool m_wrote = false;
 };

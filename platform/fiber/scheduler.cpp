@@ -118,8 +118,17 @@ struct Scheduler::Impl
     Fiber *running = nullptr;
     std::deque<Fiber *> ready;
     std::multimap<Clock::time_point, Fiber *> timers;
-    std::vector<Fiber *> waiters; // by descriptor
-    std::vector<bool> registered; // by descriptor: added to the epoll set
+    // By descriptor. A descriptor stays in the epoll set, edge-triggered,
+    // from its first wait until it is closed: a wait after the caller found
+    // it drained needs no system call of its own (see waitFdAfterDrain()).
+    struct FdState
+    {
+        Fiber *waiter = nullptr;
+        uint32_t wanted = 0; // the waiter's events
+        uint32_t mask = 0;   // the events it was last added or modified with (0: none)
+        uint32_t seen = 0;   // edges reported since a wait last took them
+    };
+    std::vector<FdState> fds;
     std::vector<Stack> spareStacks;
     // flushAtRoundEnd(): the flushes asked for in this round, and the fibers
     // waiting for them.
@@ -136,8 +145,8 @@ struct Scheduler::Impl
     void suspend();
     void wake(Fiber *f);
     void takeSpawned();
-    bool arm(int fd, short events);
-    int wait(int fd, short events, int timeoutMs);
+    bool arm(int fd, uint32_t want);
+    int wait(int fd, short events, int timeoutMs, bool drained);
     void runRoundFlushes();
 };
 
@@ -167,7 +176,7 @@ int plainPoll(int fd, short events, int timeoutMs)
 
 uint32_t toEpoll(short events)
 {
-    uint32_t e = EPOLLONESHOT;
+    uint32_t e = 0;
     if (events & POLLIN)
         e |= EPOLLIN;
     if (events & POLLOUT)
@@ -269,7 +278,7 @@ void Scheduler::Impl::wake(Fiber *f)
         f->hasTimer = false;
     }
     if (f->waitingFd >= 0) {
-        waiters[size_t(f->waitingFd)] = nullptr;
+        fds[size_t(f->waitingFd)].waiter = nullptr;
         f->waitingFd = -1;
     }
     ready.push_back(f);
@@ -288,48 +297,62 @@ void Scheduler::Impl::takeSpawned()
         start(std::move(t));
 }
 
-bool Scheduler::Impl::arm(int fd, short events)
+bool Scheduler::Impl::arm(int fd, uint32_t want)
 {
-    const auto i = size_t(fd);
-    if (i >= waiters.size()) {
-        waiters.resize(i + 1, nullptr);
-        registered.resize(i + 1, false);
-    }
+    FdState &st = fds[size_t(fd)];
     epoll_event ev{};
-    ev.events = toEpoll(events);
+    ev.events = want | EPOLLET;
     ev.data.u64 = uint64_t(fd);
-    // A descriptor closed since it was added has left the set (and its number
-    // may be another socket's now): modify, else add.
-    if (registered[i] && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) == 0)
-        return true;
-    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev) == 0) {
-        registered[i] = true;
-        return true;
-    }
-    if (errno == EEXIST && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) == 0) {
-        registered[i] = true;
+    // Adding or modifying reports the descriptor at the next epoll_wait() if
+    // it is ready now, so this wait sees the state as it is, not only what
+    // arrives later. What was seen before no longer counts. A descriptor
+    // closed since it was added has left the set (and its number may be
+    // another socket's now): modify, else add.
+    st.seen = 0;
+    if (st.mask != 0 && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) == 0) {
+        st.mask = want;
         return true;
     }
+    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev) == 0
+        || (errno == EEXIST && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) == 0)) {
+        st.mask = want;
+        return true;
+    }
+    st.mask = 0;
     return false;
 }
 
-int Scheduler::Impl::wait(int fd, short events, int timeoutMs)
+int Scheduler::Impl::wait(int fd, short events, int timeoutMs, bool drained)
 {
     Fiber *f = running;
     if (fd >= 0) {
         if (timeoutMs == 0)
             return plainPoll(fd, events, 0);
-        if (size_t(fd) < waiters.size() && waiters[size_t(fd)] != nullptr) {
+        if (size_t(fd) >= fds.size())
+            fds.resize(size_t(fd) + 1);
+        FdState &st = fds[size_t(fd)];
+        if (st.waiter != nullptr) {
             errno = EBUSY; // one fiber per descriptor at a time
             return -1;
         }
-        if (!arm(fd, events)) {
+        const uint32_t want = toEpoll(events);
+        if (drained && st.mask != 0 && (st.mask & want) == want) {
+            // Drained since the caller's last wait, which left the descriptor in
+            // the set: every byte or room that came since has been or will be
+            // reported as an edge. One seen already ends the wait at once.
+            const uint32_t got = st.seen & (want | EPOLLERR | EPOLLHUP);
+            if (got != 0) {
+                st.seen &= ~got;
+                return fromEpoll(got);
+            }
+        } else if (!arm(fd, want)) {
             // Not a descriptor epoll takes (a regular file is always ready).
             if (errno == EPERM)
                 return plainPoll(fd, events, 0);
             return -1;
         }
-        waiters[size_t(fd)] = f;
+        st.waiter = f;
+        st.wanted = want;
         f->waitingFd = fd;
     }
     f->revents = 0;
@@ -449,10 +472,18 @@ void Scheduler::run()
             const uint64_t key = events[i].data.u64;
             if (key == kWakeKey) {
                 s.takeSpawned();
-            } else if (key < s.waiters.size() && s.waiters[key]) {
-                Fiber *f = s.waiters[key];
-                f->revents = events[i].events;
-                s.wake(f);
+            } else if (key < s.fds.size()) {
+                // An edge that no wait asks for now is kept for the next.
+                Impl::FdState &st = s.fds[key];
+                const uint32_t e = events[i].events;
+                Fiber *f = st.waiter;
+                if (f != nullptr && (e & (st.wanted | EPOLLERR | EPOLLHUP)) != 0) {
+                    f->revents = e;
+                    st.seen |= e & ~(st.wanted | EPOLLERR | EPOLLHUP);
+                    s.wake(f);
+                } else {
+                    st.seen |= e;
+                }
             }
         }
         // Timers fire also while fibers keep the thread busy.
@@ -501,7 +532,14 @@ int waitFd(int fd, short events, int timeoutMs)
 {
     if (!t_current)
         return plainPoll(fd, events, timeoutMs < 0 ? -1 : timeoutMs);
-    return t_current->wait(fd, events, timeoutMs < 0 ? -1 : timeoutMs);
+    return t_current->wait(fd, events, timeoutMs < 0 ? -1 : timeoutMs, false);
+}
+
+int waitFdAfterDrain(int fd, short events, int timeoutMs)
+{
+    if (!t_current)
+        return plainPoll(fd, events, timeoutMs < 0 ? -1 : timeoutMs);
+    return t_current->wait(fd, events, timeoutMs < 0 ? -1 : timeoutMs, true);
 }
 
 void sleepFor(std::chrono::milliseconds ms)
@@ -510,7 +548,7 @@ void sleepFor(std::chrono::milliseconds ms)
         std::this_thread::sleep_for(ms);
         return;
     }
-    t_current->wait(-1, 0, int(std::max<long long>(ms.count(), 0)));
+    t_current->wait(-1, 0, int(std::max<long long>(ms.count(), 0)), false);
 }
 
 void yield()

@@ -11,7 +11,8 @@
 // and switches between them in user space. A fiber runs until it would block:
 // waitFd() registers the descriptor with the scheduler's epoll set (and a
 // timer for its time-out) and switches to the next fiber that is ready; when
-// none is, the scheduler waits in epoll_wait() for all of them at once.
+// none is, the scheduler waits in epoll_wait() for all of them at once. A
+// descriptor stays in the set, edge-triggered, until it is closed.
 //
 // Outside a fiber the same calls block the thread as poll() and a sleep do,
 // so code that uses them works on any thread.
@@ -25,6 +26,14 @@ namespace qfiber {
 // `events` (POLLIN and/or POLLOUT). Returns the poll() events that came (> 0),
 // 0 on time-out (errno ETIMEDOUT), -1 on failure (errno set).
 int waitFd(int fd, short events, int timeoutMs);
+// As waitFd(), without a system call where it can, for a caller that waited
+// on `fd` in this fiber's scheduler before (since the descriptor was opened)
+// and since its last wait found it drained for `events`: a read or write that
+// would have blocked, or a read that took less than it asked for. Then only
+// what arrives (or frees room) after that point ends the wait, which the
+// scheduler learns from its epoll set without asking again. A caller that
+// cannot be sure of both calls waitFd().
+int waitFdAfterDrain(int fd, short events, int timeoutMs);
 // Sleeps for `ms`; in a fiber, lets the others run meanwhile.
 void sleepFor(std::chrono::milliseconds ms);
 // In a fiber: lets the other ready fibers run first. Elsewhere: nothing.

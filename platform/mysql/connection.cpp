@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <chrono>
+#include <vector>
 
 namespace qmysql {
 
@@ -27,12 +28,40 @@ void initLibrary()
     Q_UNUSED(done);
 }
 
+// While a connection of this thread is being made, the waits of its
+// hand-shake are on a socket new to this thread's fibers.
+thread_local int t_connecting = 0;
+// By socket: waited on by this thread's fibers since its connection was made,
+// so it is in the thread's epoll set.
+thread_local std::vector<bool> t_waitedOn;
+
 // Connector/C's wait for its socket (a time-out of 0 or less: none): as its
 // own poll() outside fibers, a yield to the thread's other fibers in one.
+// Connector/C waits only after a read or write of its socket would have
+// blocked, so once the socket is in the epoll set the wait needs no system
+// call of its own (qfiber::waitFdAfterDrain()).
 int waitForSocket(my_socket fd, my_bool isRead, int timeoutMs)
 {
-    const int r = qfiber::waitFd(fd, isRead ? POLLIN : POLLOUT, timeoutMs > 0 ? timeoutMs : -1);
+    const short events = isRead ? POLLIN : POLLOUT;
+    const int wait = timeoutMs > 0 ? timeoutMs : -1;
+    const bool known = t_connecting == 0 && fd >= 0 && size_t(fd) < t_waitedOn.size() && t_waitedOn[size_t(fd)];
+    const int r = known ? qfiber::waitFdAfterDrain(fd, events, wait) : qfiber::waitFd(fd, events, wait);
+    if (!known && r >= 0 && t_connecting == 0 && fd >= 0 && qfiber::inFiber()) {
+        if (size_t(fd) >= t_waitedOn.size())
+            t_waitedOn.resize(size_t(fd) + 1, false);
+        t_waitedOn[size_t(fd)] = true;
+    }
     return r > 0 ? 1 : r;
+}
+
+// A socket just connected may have the number of one closed before, and one
+// that was used on another thread is not in this thread's epoll set: its next
+// wait here goes the plain way.
+void forgetWaits(MYSQL *mysql)
+{
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd >= 0 && size_t(fd) < t_waitedOn.size())
+        t_waitedOn[size_t(fd)] = false;
 }
 
 // Collects a result into cells (see qdata::Rows): texts stay UTF-8 bytes.
@@ -163,6 +192,7 @@ struct Connection::Impl
     QHash<QString, std::shared_ptr<Prepared>> cache;
     quint64 useCounter = 0;
     Clock::time_point lastUse;
+    const void *lastThread = nullptr; // where its socket was last waited on (see forgetWaits())
 
     bool fail(Error *out, const Error &e)
     {
@@ -202,6 +232,14 @@ struct Connection::Impl
         broken = false;
     }
     bool connect(Error *out);
+    // Before the socket is used: see forgetWaits().
+    void onThisThread()
+    {
+        if (lastThread != &t_waitedOn) {
+            forgetWaits(mysql);
+            lastThread = &t_waitedOn;
+        }
+    }
     bool ensureOpen(Error *out);
     // Prepares p's statement on this link.
     bool prepare(Prepared &p, Error *out);
@@ -251,13 +289,19 @@ bool Connection::Impl::connect(Error *out)
         unsigned protocol = MYSQL_PROTOCOL_TCP;
         mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
     }
-    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
-                            db.isEmpty() ? nullptr : db.constData(), unsigned(params.port),
-                            socket.isEmpty() ? nullptr : socket.constData(), 0)) {
+    ++t_connecting;
+    const bool connected = mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
+                                              db.isEmpty() ? nullptr : db.constData(), unsigned(params.port),
+                                              socket.isEmpty() ? nullptr : socket.constData(), 0)
+                           != nullptr;
+    --t_connecting;
+    if (!connected) {
         failFromMysql(out);
         closeHandle();
         return false;
     }
+    forgetWaits(mysql);
+    lastThread = &t_waitedOn;
     everOpened = true;
     return ok(out);
 }
@@ -323,6 +367,7 @@ bool Connection::Impl::run(const QString &sql, const Params &params, RowVisitor 
     }
     if (!ensureOpen(out))
         return false;
+    onThisThread();
     // A link idle for a while may have been dropped by the server: find out
     // before a kept statement runs on it.
     const auto now = Clock::now();
@@ -413,6 +458,7 @@ bool Connection::ping(Error *error)
         e.message = QStringLiteral("the database connection is not open");
         return d->fail(error, e);
     }
+    d->onThisThread();
     if (mysql_ping(d->mysql) != 0)
         return d->failFromMysql(error);
     d->broken = false;
@@ -459,6 +505,7 @@ bool Connection::executeScript(const QByteArray &sql, Error *error)
 {
     if (!d->ensureOpen(error))
         return false;
+    d->onThisThread();
     MYSQL *m = d->mysql;
     // Several statements per call only here, never for single statements.
     mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_ON);

@@ -1,5 +1,7 @@
 #include "server/deadlinestream.h"
 
+#include "platform/fiber/scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/eventfd.h>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <atomic>
 
 namespace {
 
@@ -118,4 +121,80 @@ TEST(DeadlineStream, ReadsAfterAnIdleWaitStillDoNotBlock)
     EXPECT_FALSE(stream.waitForRequest(100));
     EXPECT_GE(msSince(started), 90);
     EXPECT_LT(msSince(started), 4000);
+}
+
+TEST(DeadlineStream, InAFiberTheNextRequestsWaitEndsOnWhatComesOrIsThere)
+{
+    // In a fiber, after a first request was taken, the wait for the next:
+    // what the client did before it (sent more than one receive takes, or
+    // closed after its request, which a read saw) and during it (50 ms in).
+    // A wait that counted bytes left in the socket, or the end of the stream
+    // already seen, as gone would run to its time-out.
+    const std::string big(8192, 'a'); // one receive's worth exactly
+    const struct
+    {
+        const char *what;
+        std::string first;                  // sent before the fiber starts
+        std::function<void(Pair &)> before; // after `first`, before the fiber starts
+        bool readToTheEnd;                  // the fiber reads once more after taking `first`
+        std::function<void(Pair &)> during;
+        int timeoutMs;
+        bool expected;
+        std::string next; // pending() after a wait that said yes
+        double atLeastMs, atMostMs;
+    } cases[] = {
+        {"the next request comes", "one", {}, false, [](Pair &p) { p.send("two"); }, 5000, true, "two", 40, 2500},
+        {"more than one receive takes came at once", big, [](Pair &p) { p.send("two"); }, false, {}, 3000, true,
+         "two", 0, 1000},
+        {"the client closes", "one", {}, false, [](Pair &p) { ::close(p.client); p.client = -1; }, 5000, false, "",
+         40, 2500},
+        {"the stream ended before the wait", "one", [](Pair &p) { ::close(p.client); p.client = -1; }, true, {},
+         3000, false, "", 0, 1000},
+        {"the server stops", "one", {}, false, [](Pair &p) { ::shutdown(p.server, SHUT_RD); }, 5000, false, "", 40,
+         2500},
+        {"nothing comes", "one", {}, false, {}, 300, false, "", 290, 2500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair p;
+        p.send(c.first);
+        if (c.before)
+            c.before(p);
+        std::atomic<bool> waiting{false};
+        bool firstOk = false, result = !c.expected;
+        std::string taken, next;
+        double ms = -1;
+        qfiber::Scheduler sched;
+        std::thread runner([&] { sched.run(); });
+        ASSERT_TRUE(sched.spawn([&] {
+            DeadlineStream stream(p.server, p.stop, "127.0.0.1", 1, 1000, 1000);
+            firstOk = stream.waitForRequest(5000);
+            taken = std::string(stream.pending());
+            stream.consume(taken.size());
+            if (c.readToTheEnd) {
+                char byte;
+                EXPECT_EQ(stream.read(&byte, 1), 0);
+            }
+            waiting = true;
+            const auto started = Clock::now();
+            result = stream.waitForRequest(c.timeoutMs);
+            ms = msSince(started);
+            if (result)
+                next = std::string(stream.pending());
+        }));
+        const auto spawned = Clock::now();
+        while (!waiting && msSince(spawned) < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (c.during)
+            c.during(p);
+        sched.stop();
+        runner.join();
+        EXPECT_TRUE(firstOk);
+        EXPECT_EQ(taken, c.first);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(next, c.next);
+        EXPECT_GE(ms, c.atLeastMs);
+        EXPECT_LT(ms, c.atMostMs);
+    }
 }

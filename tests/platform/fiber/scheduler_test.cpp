@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -533,4 +534,156 @@ TEST(FiberScheduler, FlushesAtRoundEndOnceForAllWhoAskedThenResumesThem)
     events.clear();
     qfiber::flushAtRoundEnd(flush, &b);
     EXPECT_EQ(events, std::vector<std::string>{"flush B"});
+}
+
+namespace {
+
+// Reads what is there until the socket would block; the bytes read.
+std::string drain(int fd)
+{
+    std::string got;
+    char buf[256];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n <= 0)
+            return got;
+        got.append(buf, size_t(n));
+    }
+}
+
+} // namespace
+
+TEST(FiberScheduler, AWaitAfterADrainEndsOnWhatCameSinceAndOnlyOnThat)
+{
+    // A fiber waits once the plain way (the socket joins the epoll set), takes
+    // what came, then waits after the drain while the test sends, or not, at
+    // some point: before the wait (seen by the scheduler while the fiber
+    // slept), during it, or never. A wait that ignored what was seen would
+    // run to its time-out; one that counted what was drained would end early.
+    enum class When { BeforeTheWait, DuringTheWait, Never };
+    struct Case
+    {
+        const char *what;
+        When when;
+        int expected; // POLLIN, or 0 for a time-out
+        double atLeastMs, atMostMs;
+    };
+    const Case cases[] = {
+        {"a byte came while the fiber slept", When::BeforeTheWait, POLLIN, 0, 150},
+        {"a byte comes during the wait", When::DuringTheWait, POLLIN, 40, 2500},
+        {"nothing comes: the drained bytes do not count", When::Never, 0, 290, 2500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SocketPair p;
+        ASSERT_EQ(::send(p.b, "ab", 2, MSG_NOSIGNAL), 2);
+        std::atomic<int> stage{0};
+        int result = -3;
+        double took = -1;
+        std::string first, second;
+        RunningScheduler rs;
+        ASSERT_TRUE(rs.sched.spawn([&] {
+            if (!(qfiber::waitFd(p.a, POLLIN, 5000) & POLLIN))
+                return;
+            first = drain(p.a);
+            stage = 1;
+            // Sleeping, the scheduler waits in epoll_wait() and sees what comes.
+            while (stage.load() < 2)
+                qfiber::sleepFor(5ms);
+            const auto t = Clock::now();
+            stage = 3;
+            result = qfiber::waitFdAfterDrain(p.a, POLLIN, 300);
+            took = msSince(t);
+            second = drain(p.a);
+        }));
+        const auto spawned = Clock::now();
+        while (stage.load() < 1 && msSince(spawned) < 5000)
+            std::this_thread::sleep_for(1ms);
+        if (c.when == When::BeforeTheWait) {
+            ASSERT_EQ(::send(p.b, "c", 1, MSG_NOSIGNAL), 1);
+            std::this_thread::sleep_for(50ms); // the fiber's sleeps let the scheduler see it
+        }
+        stage = 2;
+        if (c.when == When::DuringTheWait) {
+            while (stage.load() < 3 && msSince(spawned) < 5000)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(50ms);
+            ASSERT_EQ(::send(p.b, "c", 1, MSG_NOSIGNAL), 1);
+        }
+        rs.finish();
+        EXPECT_EQ(first, "ab");
+        EXPECT_EQ(result & POLLIN, c.expected);
+        EXPECT_EQ(second, c.expected ? "c" : "");
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LE(took, c.atMostMs);
+    }
+}
+
+TEST(FiberScheduler, ADescriptorNumberUsedAgainIsWaitedOnAsANewOne)
+{
+    // A socket that was waited on and had a byte seen after its drain is
+    // closed; a new socket gets its number. Its plain waits see its own state:
+    // bytes there already end the wait at once, none lead to the time-out, and
+    // a byte that comes later ends it (the closed socket left the epoll set,
+    // so the new one has to join it again).
+    struct Case
+    {
+        const char *what;
+        bool sentBefore; // a byte on the new socket before its first wait
+        bool sentDuring; // a byte 50 ms into that wait
+        int expected;    // POLLIN, or 0 for a time-out
+        double atMostMs;
+    };
+    const Case cases[] = {
+        {"a byte is there already", true, false, POLLIN, 150},
+        {"nothing is there: what the old one saw does not count", false, false, 0, 2500},
+        {"a byte comes during the wait", false, true, POLLIN, 2500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto old = std::make_unique<SocketPair>();
+        const int number = old->a;
+        std::atomic<int> stage{0};
+        int result = -3;
+        double took = -1;
+        SocketPair fresh;
+        RunningScheduler rs;
+        ASSERT_TRUE(rs.sched.spawn([&] {
+            ASSERT_EQ(qfiber::waitFd(number, POLLIN, 100), 0); // joins the set
+            stage = 1;
+            while (stage.load() < 2)
+                qfiber::sleepFor(5ms); // sees the byte sent meanwhile, unread
+            const auto t = Clock::now();
+            stage = 3;
+            result = qfiber::waitFd(number, POLLIN, 300);
+            took = msSince(t);
+        }));
+        const auto spawned = Clock::now();
+        while (stage.load() < 1 && msSince(spawned) < 5000)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(::send(old->b, "o", 1, MSG_NOSIGNAL), 1);
+        std::this_thread::sleep_for(50ms);
+        // The new socket under the old number.
+        ASSERT_EQ(::dup2(fresh.a, number), number);
+        ::close(old->b);
+        old->a = -1;
+        old->b = -1;
+        if (c.sentBefore) {
+            ASSERT_EQ(::send(fresh.b, "n", 1, MSG_NOSIGNAL), 1);
+        }
+        stage = 2;
+        if (c.sentDuring) {
+            while (stage.load() < 3 && msSince(spawned) < 5000)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(50ms);
+            ASSERT_EQ(::send(fresh.b, "n", 1, MSG_NOSIGNAL), 1);
+        }
+        rs.finish();
+        ::close(number);
+        EXPECT_EQ(result & POLLIN, c.expected);
+        EXPECT_LE(took, c.atMostMs);
+        if (c.expected == 0) {
+            EXPECT_GE(took, 290.0);
+        }
+    }
 }
