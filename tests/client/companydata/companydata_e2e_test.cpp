@@ -2,6 +2,7 @@
 // company-data service over real HTTPS, with a certificate of a throwaway test
 // CA that only the client's settings trust.
 #include "clienttestenv.h"
+#include "whilemodal.h"
 
 #include "client/company/comdifffrm.h"
 #include "client/company/companydata.h"
@@ -27,7 +28,6 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <ostream>
@@ -134,11 +134,6 @@ void removeSnapshots()
         folder.remove(f);
 }
 
-struct Seen
-{
-    bool shown = false;
-};
-
 class CompanyDataWindows : public ::testing::Test
 {
 protected:
@@ -161,7 +156,6 @@ protected:
 
     void TearDown() override
     {
-        qDeleteAll(parent.children());
         if (propFrm)
             propFrm->hide();
         restoreSettings();
@@ -189,31 +183,26 @@ protected:
         propFrm->FormShow();   // the hot spots follow the company's codes
     }
 
-    // Runs `inside` as soon as `window` shows from a modal show and its show
-    // handler is through (no wait box open), then closes it.
-    void whenShown(QWidget *window, std::function<void()> inside, Seen *seen = nullptr)
+    // Runs `open`, which shows `window` modally; as soon as the window is up
+    // and its show handler is through (no wait box open), runs `inside`, then
+    // closes the window. The poll lasts only as long as `open`: a window that
+    // never showed leaves nothing armed that would act on the next window.
+    // Returns whether `inside` ran.
+    static bool whileShown(QWidget *window, const std::function<void()> &open,
+                           const std::function<void()> &inside = [] {})
     {
-        auto *timer = new QTimer(&parent);
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, window, inside, seen] {
-            if (!window->isVisible() || qui::activeHandle())
-                return;
-            timer->stop();
-            if (seen)
-                seen->shown = true;
-            inside();
-            if (window->isVisible())
-                window->close();
-        });
-        timer->start();
+        return whileModal(window, open, inside, [window] { return settledModal(window); });
+    }
+
+    static std::string messageTexts()
+    {
+        return env().messages().texts().join(QLatin1Char('|')).toStdString();
     }
 
     QString messagesAndLog() const
     {
         return env().messages().texts().join(QLatin1Char('\n')) + env().server().log();
     }
-
-    QObject parent;
 };
 
 // ---------------------------------------------------------------- at a glance
@@ -222,8 +211,7 @@ TEST_F(CompanyDataWindows, AtAGlanceShowsTheCompanyAsSent)
 {
     makeCurrent(kMain);
     TcompanyInfo3Frm *w = companyInfo3Frm;
-    Seen seen;
-    whenShown(w, [&] {
+    const bool shown = whileShown(w, [] { QTest::mouseClick(propFrm->Label2, Qt::LeftButton); }, [&] {
         struct Case { QLabel *label; QString text; };
         // Lines that open with a Latin term carry a right-to-left mark, so they read as Persian lines.
         const QString rlm(QChar(0x200F));
@@ -286,9 +274,8 @@ TEST_F(CompanyDataWindows, AtAGlanceShowsTheCompanyAsSent)
         EXPECT_EQ(gridText(w->StringGrid4, 1, 1), QStringLiteral("500"));
         EXPECT_EQ(gridText(w->StringGrid4, 2, 2), QStringLiteral("8"));
         EXPECT_EQ(qui::activeHandle(), nullptr);
-    }, &seen);
-    QTest::mouseClick(propFrm->Label2, Qt::LeftButton);
-    EXPECT_TRUE(seen.shown);
+    });
+    EXPECT_TRUE(shown);
     EXPECT_EQ(env().messages().count(), 0) << env().messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(companyInfo3::HttpOk);
@@ -316,15 +303,13 @@ TEST_F(CompanyDataWindows, PriceToNavBands)
         QColor colour;
         bool navShown = false;
         bool ratioShown = false;
-        Seen seen;
-        whenShown(w, [&] {
+        const bool shown = whileShown(w, [] { propFrm->Button200Click(); }, [&] {
             text = w->Label35->text();
             colour = textColour(w->Label35);
             navShown = w->Label34->isVisible();
             ratioShown = w->Label35->isVisible();
-        }, &seen);
-        propFrm->Button200Click();
-        ASSERT_TRUE(seen.shown) << c.finalPrice;
+        });
+        ASSERT_TRUE(shown) << c.finalPrice << " " << messageTexts();
         EXPECT_EQ(navShown, c.shown) << c.nav.toStdString();
         EXPECT_EQ(ratioShown, c.shown) << c.nav.toStdString();
         if (c.shown) {
@@ -368,8 +353,7 @@ TEST_F(CompanyDataWindows, AFailedRequestClosesTheWindowAndLeavesNothingOfTheLas
         SCOPED_TRACE(c.name);
         // A good fill first, so that the failure has something to leave behind.
         makeCurrent(kMain);
-        whenShown(w, [] {});
-        propFrm->Button200Click();
+        ASSERT_TRUE(whileShown(w, [] { propFrm->Button200Click(); })) << messageTexts();
         ASSERT_EQ(w->Label2->text(), QStringLiteral("آخرین معامله: 1000"));
         env().messages().clear();
 
@@ -417,13 +401,13 @@ TEST_F(CompanyDataWindows, RepliesWithGapsShowThePrefixesAlone)
     for (const QString &code : cases) {
         SCOPED_TRACE(code.toStdString());
         makeCurrent(kMain);
-        whenShown(w, [] {});
-        propFrm->Button200Click();    // the main company fills every label first
+        // The main company fills every label first.
+        ASSERT_TRUE(whileShown(w, [] { propFrm->Button200Click(); })) << messageTexts();
         mainFrm->namad_InsCode = code;
         mainFrm->namad_nav.clear();
         QStringList texts;
         QStringList cells;
-        whenShown(w, [&] {
+        const bool shown = whileShown(w, [] { propFrm->Button200Click(); }, [&] {
             for (QLabel *l : {w->Label28, w->Label1, w->Label2, w->Label3, w->Label5, w->Label9, w->Label12, w->Label14,
                               w->Label18, w->Label20, w->Label36, w->Label27})
                 texts.append(l->text());
@@ -432,7 +416,7 @@ TEST_F(CompanyDataWindows, RepliesWithGapsShowThePrefixesAlone)
                     for (int c = g == w->StringGrid3 || g == w->StringGrid4 ? 1 : 0; c < 3; ++c)
                         cells.append(gridText(g, r, c));
         });
-        propFrm->Button200Click();
+        ASSERT_TRUE(shown) << messageTexts();
         EXPECT_EQ(texts, QStringList({QStringLiteral("وضعیت: "), QStringLiteral("تاریخ اطلاعات:  "),
                                       QStringLiteral("آخرین معامله: "), QStringLiteral(" %"), QStringLiteral("قیمت پایانی: "),
                                       QString(), QStringLiteral("بازه مجاز :  - "), QStringLiteral("حجم معاملات: "),
@@ -449,22 +433,19 @@ TEST_F(CompanyDataWindows, ATextThatIsNoNumberStopsTheFillThroughTheProgramsHand
 {
     makeCurrent(kMain);
     TcompanyInfo3Frm *w = companyInfo3Frm;
-    whenShown(w, [] {});
-    propFrm->Button200Click();
+    ASSERT_TRUE(whileShown(w, [] { propFrm->Button200Click(); })) << messageTexts();
     ASSERT_EQ(w->Label20->text(), QChar(0x200F) + QStringLiteral("EPS: inf"));
 
     makeCurrent(QStringLiteral("نادرست"));
     QString before;
     QString stoppedAt;
     QString after;
-    Seen seen;
-    whenShown(w, [&] {
+    const bool shown = whileShown(w, [] { propFrm->Button200Click(); }, [&] {
         before = w->Label13->text();
         stoppedAt = w->Label14->text();
         after = w->Label20->text();
-    }, &seen);
-    propFrm->Button200Click();
-    EXPECT_TRUE(seen.shown);
+    });
+    EXPECT_TRUE(shown);
     ASSERT_EQ(env().messages().count(), 1);
     EXPECT_EQ(env().messages().last().text, genericErrorText(QStringLiteral("'n/a' is not a valid floating point value")));
     EXPECT_EQ(before, QStringLiteral("دفعات معامله: n/a"));
@@ -483,8 +464,7 @@ TEST_F(CompanyDataWindows, PeersShowTheCompanyAndItsIndustryAndKeepASnapshot)
     QList<QStringList> rows;
     QList<QColor> statusColours;
     QString header;
-    Seen seen;
-    whenShown(w, [&] {
+    const bool shown = whileShown(w, [] { QTest::mouseClick(propFrm->Label11, Qt::LeftButton); }, [&] {
         for (int r = 0; r < w->AdvStringGrid1->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < w->AdvStringGrid1->columnCount(); ++c)
@@ -494,9 +474,8 @@ TEST_F(CompanyDataWindows, PeersShowTheCompanyAndItsIndustryAndKeepASnapshot)
         }
         header = w->Label1->text();
         EXPECT_EQ(w->size(), propFrm->size());
-    }, &seen);
-    QTest::mouseClick(propFrm->Label11, Qt::LeftButton);
-    ASSERT_TRUE(seen.shown);
+    });
+    ASSERT_TRUE(shown) << messageTexts();
     EXPECT_EQ(env().messages().count(), 0) << env().messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(header, QStringLiteral("شرکت های هم صنعت: تستا\nصنعت: صنعت آزمون"));
     const QList<QStringList> expected = {
@@ -552,27 +531,34 @@ TEST_F(CompanyDataWindows, RefusedPeerRepliesOpenAnEmptyRowWithoutASnapshot)
         SCOPED_TRACE(c.name);
         makeCurrent(kMain);
         // A good fill first: its rows must not stay.
-        whenShown(com_DiffFrm, [] {});
-        propFrm->Label11Click();
+        ASSERT_TRUE(whileShown(com_DiffFrm, [] { propFrm->Label11Click(); })) << messageTexts();
+        ASSERT_EQ(com_DiffFrm->AdvStringGrid1->rowCount(), 3);
         env().messages().clear();
-        if (!c.errorTitle.isEmpty())
-            env().database().exec(QStringLiteral("update company_view set title = :t where inscode = '800002'"),
-                                  {{QStringLiteral("t"), c.errorTitle}});
+        // The peer's own title comes back also when a check ends the case early.
+        struct TitleBack
+        {
+            ~TitleBack()
+            {
+                env().database().exec(
+                    QStringLiteral("update company_view set title = 'تست دوم-بورس' where inscode = '800002'"));
+            }
+        } titleBack;
+        if (!c.errorTitle.isEmpty()) {
+            ASSERT_TRUE(env().database().exec(QStringLiteral("update company_view set title = :t where inscode = '800002'"),
+                                              {{QStringLiteral("t"), c.errorTitle}}));
+        }
         mainFrm->namad_InsCode = c.insCode;
         removeSnapshots();
         int rowCount = -1;
         QString firstCells;
         QString header;
-        Seen seen;
-        whenShown(com_DiffFrm, [&] {
+        const bool shown = whileShown(com_DiffFrm, [] { propFrm->Label11Click(); }, [&] {
             rowCount = com_DiffFrm->AdvStringGrid1->rowCount();
             for (int col = 0; col < 16; ++col)
                 firstCells += gridText(com_DiffFrm->AdvStringGrid1, 0, col);
             header = com_DiffFrm->Label1->text();
-        }, &seen);
-        propFrm->Label11Click();
-        env().database().exec(QStringLiteral("update company_view set title = 'تست دوم-بورس' where inscode = '800002'"));
-        EXPECT_TRUE(seen.shown);
+        });
+        EXPECT_TRUE(shown);
         EXPECT_EQ(env().messages().texts(), QStringList{CompanyDataTexts::PeersRefused});
         EXPECT_EQ(rowCount, 1);
         EXPECT_EQ(firstCells, QString());
@@ -585,14 +571,12 @@ TEST_F(CompanyDataWindows, APeerThatCannotBeReadEndsTheRowsThere)
 {
     makeCurrent(QStringLiteral("خطاا"));
     QStringList symbols;
-    Seen seen;
     removeSnapshots();
-    whenShown(com_DiffFrm, [&] {
+    const bool shown = whileShown(com_DiffFrm, [] { propFrm->Label11Click(); }, [&] {
         for (int r = 0; r < com_DiffFrm->AdvStringGrid1->rowCount(); ++r)
             symbols.append(gridText(com_DiffFrm->AdvStringGrid1, r, 0));
-    }, &seen);
-    propFrm->Label11Click();
-    EXPECT_TRUE(seen.shown);
+    });
+    EXPECT_TRUE(shown);
     // خطاج sends "n/a" for its counts: the rows before it stay, none after.
     EXPECT_EQ(symbols, (QStringList{QStringLiteral("خطاا"), QStringLiteral("خطاب")}));
     EXPECT_EQ(env().messages().count(), 0);
@@ -602,12 +586,13 @@ TEST_F(CompanyDataWindows, APeerThatCannotBeReadEndsTheRowsThere)
 TEST_F(CompanyDataWindows, TheCompanysOwnRowThatCannotBeReadStopsBeforeTheWindowOpens)
 {
     makeCurrent(QStringLiteral("نادرست"));
-    Seen seen;
-    whenShown(com_DiffFrm, [] {}, &seen);
     removeSnapshots();
-    propFrm->Label11Click();
-    QTest::qWait(50);
-    EXPECT_FALSE(seen.shown);
+    // A window that opened late, after the click, would be seen too.
+    const bool shown = whileShown(com_DiffFrm, [] {
+        propFrm->Label11Click();
+        QTest::qWait(50);
+    });
+    EXPECT_FALSE(shown);
     EXPECT_EQ(env().messages().texts(),
               QStringList{genericErrorText(QStringLiteral("'n/a' is not a valid floating point value"))});
     EXPECT_EQ(snapshots(), QStringList());
@@ -630,8 +615,8 @@ TEST_F(CompanyDataWindows, PeerActionsAndBackLeaveTheHubsCompany)
     QStringList currentDuringAction;
     QString enterPicked;
     bool menuAfterEnter = false;
-    Seen seen;
-    whenShown(w, [&] {
+    int glancesShown = 0;
+    const bool shown = whileShown(w, [] { propFrm->Label11Click(); }, [&] {
         // Enter opens the row menu for the current row.
         w->AdvStringGrid1->setCurrentCell(1, 0);
         QTest::keyClick(w->AdvStringGrid1, Qt::Key_Return);
@@ -641,16 +626,15 @@ TEST_F(CompanyDataWindows, PeerActionsAndBackLeaveTheHubsCompany)
         // The at-a-glance window for two peers in turn.
         for (int row : {1, 2}) {
             w->rowChosen(row, QPoint(100, 100));
-            whenShown(companyInfo3Frm, [&] {
+            w->PopupMenu1->hide();
+            glancesShown += whileShown(companyInfo3Frm, [w] { w->N7->trigger(); }, [&] {
                 glanceTitles.append(companyInfo3Frm->Panel1->text());
                 currentDuringAction.append(mainFrm->namad_name + QLatin1Char('/') + mainFrm->namad_InsCode);
             });
-            w->PopupMenu1->hide();
-            w->N7->trigger();
         }
-    }, &seen);
-    propFrm->Label11Click();
-    ASSERT_TRUE(seen.shown);
+    });
+    ASSERT_TRUE(shown) << messageTexts();
+    EXPECT_EQ(glancesShown, 2) << messageTexts();
     EXPECT_TRUE(menuAfterEnter);
     EXPECT_EQ(enterPicked, kPeerB);
     EXPECT_EQ(glanceTitles, (QStringList{QStringLiteral("تست دوم | بورس | صنعت: صنعت آزمون"),
@@ -670,11 +654,11 @@ TEST_F(CompanyDataWindows, PeerActionsAndBackLeaveTheHubsCompany)
     // The ways out of the window all give the hub's company back.
     for (const char *way : {"Esc", "close box", "Label5"}) {
         SCOPED_TRACE(way);
-        whenShown(w, [&] {
+        bool glanceShown = false;
+        const bool peersShown = whileShown(w, [] { propFrm->Label11Click(); }, [&] {
             w->rowChosen(1, QPoint(100, 100));
             w->PopupMenu1->hide();
-            whenShown(companyInfo3Frm, [] {});
-            w->N7->trigger();
+            glanceShown = whileShown(companyInfo3Frm, [w] { w->N7->trigger(); });
             ASSERT_EQ(mainFrm->namad_name, kPeerB);
             if (qstrcmp(way, "Esc") == 0)
                 QTest::keyClick(w, Qt::Key_Escape);
@@ -682,8 +666,10 @@ TEST_F(CompanyDataWindows, PeerActionsAndBackLeaveTheHubsCompany)
                 w->close();
             else
                 QTest::mouseClick(w->Label5, Qt::LeftButton);
+            EXPECT_FALSE(w->isVisible());
         });
-        propFrm->Label11Click();
+        EXPECT_TRUE(peersShown);
+        EXPECT_TRUE(glanceShown);
         EXPECT_EQ(mainFrm->namad_name, kMain);
         EXPECT_EQ(mainFrm->namad_InsCode, QStringLiteral("800001"));
     }
