@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace qui {
 
@@ -345,6 +348,30 @@ quint64 &windowsReused()
     return reused;
 }
 
+// On an X display, the focus events of a kept window that come while it is
+// hidden are dropped, as those of a dropped box's destroyed window are: a
+// window manager may give the box the focus just before it went.
+class HiddenFocusFilter final : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const int type = event->response_type & ~0x80;
+        if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+            return false;
+        const xcb_window_t target = reinterpret_cast<const xcb_focus_in_event_t *>(event)->event;
+        for (const BoxWindow &w : spareWindows()) {
+            const QWidget *d = w.dialog.data();
+            if (d && !d->isVisible() && d->internalWinId() && xcb_window_t(d->internalWinId()) == target)
+                return true;
+        }
+        return false;
+    }
+};
+
 void dropSpareWindows()
 {
     std::vector<BoxWindow> spares;
@@ -517,6 +544,8 @@ void WaitBox::release()
     if (cleanedBy != QCoreApplication::instance()) {
         cleanedBy = QCoreApplication::instance();
         qAddPostRoutine(dropSpareWindows);
+        static auto *filter = new HiddenFocusFilter; // kept to the program's end
+        QCoreApplication::instance()->installNativeEventFilter(filter);
     }
     spares.push_back(std::move(d->box));
     d->box = BoxWindow();

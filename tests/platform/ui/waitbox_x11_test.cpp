@@ -1,7 +1,7 @@
 // The wait box on an X display, where a box's window may be kept hidden and
 // shown again by the next box: each box must show, and be placed, as a box
 // that makes its own window does. The program starts its own virtual X
-// server (Xvfb, which picks a free display) and runs on Qt's xcb platform.
+// server (Xvfb, on a free display) and runs on Qt's xcb platform.
 
 #include "platform/ui/waitbox.h"
 
@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 #include <csignal>
@@ -39,51 +40,72 @@ using qui::WaitBox;
 
 pid_t g_server = -1;
 
-// Starts Xvfb on a display it chooses; empty when it cannot.
-std::string startServer()
+// Starts Xvfb on display `number`; its name once it is ready, empty when it
+// cannot (the display is taken, or there is no Xvfb).
+std::string startServerOn(int number)
 {
+    // Every descriptor above the one the server writes its display to, and none inherited.
+    const auto high = [](int fd) {
+        const int moved = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 10) : -1;
+        if (fd >= 0)
+            close(fd);
+        return moved;
+    };
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return {};
-    // Both ends above the descriptor the server writes to, and not inherited.
-    int fds[2];
-    for (int i = 0; i < 2; ++i) {
-        fds[i] = fcntl(pipeFds[i], F_DUPFD_CLOEXEC, 10);
-        close(pipeFds[i]);
-    }
-    if (fds[0] < 0 || fds[1] < 0) {
-        for (int fd : fds)
-            if (fd >= 0)
-                close(fd);
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
+    const int readEnd = high(pipeFds[0]);
+    const int writeEnd = high(pipeFds[1]);
+    const int devnull = high(open("/dev/null", O_WRONLY));
+    std::string display;
+    if (readEnd >= 0 && writeEnd >= 0 && devnull >= 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
         posix_spawn_file_actions_adddup2(&actions, devnull, 1);
         posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+        std::string name = ":" + std::to_string(number);
+        char *argv[] = {const_cast<char *>("Xvfb"), name.data(), const_cast<char *>("-displayfd"),
+                        const_cast<char *>("3"), const_cast<char *>("-screen"), const_cast<char *>("0"),
+                        const_cast<char *>("1280x900x24"), const_cast<char *>("-nolisten"),
+                        const_cast<char *>("tcp"), nullptr};
+        if (posix_spawnp(&g_server, "Xvfb", &actions, nullptr, argv, environ) != 0)
+            g_server = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(writeEnd);
+        char c;
+        while (g_server > 0 && read(readEnd, &c, 1) == 1 && c != '\n')
+            display += c;
+    } else if (writeEnd >= 0) {
+        close(writeEnd);
     }
-    char *argv[] = {const_cast<char *>("Xvfb"), const_cast<char *>("-displayfd"), const_cast<char *>("3"),
-                    const_cast<char *>("-screen"), const_cast<char *>("0"), const_cast<char *>("1280x900x24"),
-                    const_cast<char *>("-nolisten"), const_cast<char *>("tcp"), nullptr};
-    const int spawned = posix_spawnp(&g_server, "Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (devnull >= 0)
-        close(devnull);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
+    for (int fd : {readEnd, devnull})
+        if (fd >= 0)
+            close(fd);
+    if (display != std::to_string(number)) {
+        if (g_server > 0) {
+            kill(g_server, SIGTERM);
+            waitpid(g_server, nullptr, 0);
+        }
         g_server = -1;
         return {};
     }
-    std::string display;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        display += c;
-    close(fds[0]);
-    return display.empty() ? std::string() : ":" + display;
+    return ":" + display;
+}
+
+// A display far above those people use by hand, free of another server's lock.
+std::string startServer()
+{
+    const int base = 400 + int(getpid() % 200);
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const int number = 400 + (base - 400 + attempt * 17) % 200;
+        if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
+            continue;
+        const std::string display = startServerOn(number);
+        if (!display.empty())
+            return display;
+    }
+    return {};
 }
 
 void stopServer()
@@ -359,6 +381,49 @@ TEST_F(WaitBoxOnX, AWindowGoesWithItsBoxAndAChangedOneIsNotShownAgain)
     const Shown next = showBox(WaitBox::defaultText(), true, &reused);
     EXPECT_EQ(reused, 0u);
     expectSame(next, fresh);
+}
+
+// The window is given the focus just before its box goes, and the display
+// server's focus events come once it is hidden: the program sees the same
+// focus changes as when the box's window is destroyed with it (none for a
+// hidden box).
+TEST_F(WaitBoxOnX, AFocusThatComesAfterTheBoxWentIsAsForADroppedWindow)
+{
+    auto run = [](bool kept, quint64 *reused) {
+        qui::setWaitBoxWindowsKept(kept);
+        owner->activateWindow();
+        (void)QTest::qWaitForWindowActive(owner);
+        {
+            WaitBox warm; // a window to keep
+        }
+        settle();
+        QStringList seen;
+        const auto connection = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&seen](QWindow *w) {
+            seen << (w ? w->objectName() + (w->isVisible() ? QString() : QStringLiteral(" hidden")) : QStringLiteral("none"));
+        });
+        const quint64 before = qui::waitBoxWindowsReused();
+        {
+            WaitBox box;
+            QWidget *window = qui::activeHandle();
+            // On the display, so that the focus is given at once.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            window->activateWindow();
+        }
+        *reused = qui::waitBoxWindowsReused() - before;
+        // Past the platform's wait for a focus that follows a lost one.
+        for (int i = 0; i < 8; ++i)
+            QTest::qWait(100);
+        QObject::disconnect(connection);
+        return seen;
+    };
+    quint64 reused = 0;
+    const QStringList fresh = run(false, &reused);
+    EXPECT_EQ(reused, 0u);
+    const QStringList kept = run(true, &reused);
+    EXPECT_EQ(reused, 1u);
+    EXPECT_EQ(kept, fresh);
+    for (const QString &change : kept)
+        EXPECT_FALSE(change.endsWith(QStringLiteral(" hidden"))) << change.toStdString();
 }
 
 } // namespace
