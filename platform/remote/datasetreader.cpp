@@ -100,78 +100,68 @@ bool exactDecimal(const char *p, const char *e, double *out)
     return true;
 }
 
-// Two bit masks over the rows of a reply, a pair of words for each 64 bytes:
-// where a plain run of a string's bytes ends ('"', '\\' or a control
-// character), and where a cell of the server's form ends (',' or ']'). A
-// cell's end is then the next bit set from its start, without a look at each
+// A bit mask over the rows of a reply, a word for each 64 bytes: where a
+// plain run of a string's bytes ends ('"', '\\' or a control character). A
+// text's end is then the next bit set from its start, without a look at each
 // byte in between.
-class CellMasks
+class StringStops
 {
 public:
-    CellMasks(const char *begin, const char *end, std::vector<std::uint64_t> &words)
+    StringStops(const char *begin, const char *end, std::vector<std::uint64_t> &words)
         : m_base(begin), m_end(end), m_size(size_t(end - begin)), m_words(words)
     {
         const size_t count = (m_size + 63) / 64;
-        m_words.resize(2 * count);
+        m_words.resize(count);
         size_t w = 0;
         for (; (w + 1) * 64 <= m_size; ++w)
-            block(m_base + 64 * w, &m_words[2 * w]);
+            m_words[w] = block(m_base + 64 * w);
         if (w < count) {
-            // The last bytes padded with a byte that is neither.
+            // The last bytes padded with a plain byte.
             char tail[64];
             std::memset(tail, 'a', sizeof tail);
             std::memcpy(tail, m_base + 64 * w, m_size - 64 * w);
-            block(tail, &m_words[2 * w]);
+            m_words[w] = block(tail);
         }
     }
 
     // The first byte from p on (p within the masked bytes) that ends a plain
     // run of a string, or the end.
-    const char *nextStringStop(const char *p) const { return next(p, 0); }
-    // The first ',' or ']' from p on, or the end.
-    const char *nextCellEnd(const char *p) const { return next(p, 1); }
+    const char *next(const char *p) const
+    {
+        const size_t i = size_t(p - m_base);
+        if (i >= m_size)
+            return m_end;
+        size_t w = i >> 6;
+        std::uint64_t bits = m_words[w] >> (i & 63);
+        if (bits != 0)
+            return p + std::countr_zero(bits);
+        for (++w; w < m_words.size(); ++w) {
+            bits = m_words[w];
+            if (bits != 0)
+                return m_base + 64 * w + std::countr_zero(bits);
+        }
+        return m_end;
+    }
 
 private:
-    static void block(const char *p, std::uint64_t *out)
+    static std::uint64_t block(const char *p)
     {
-        std::uint64_t stops = 0, ends = 0;
+        std::uint64_t stops = 0;
 #if defined(__SSE2__)
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
             const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
             const __m128i stop = _mm_or_si128(
                 control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
-            const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8(']')));
             stops |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(stop))) << (16 * k);
-            ends |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(end))) << (16 * k);
         }
 #else
         for (int k = 0; k < 64; ++k) {
             const unsigned char c = static_cast<unsigned char>(p[k]);
             stops |= std::uint64_t(c == '"' || c == '\\' || c < 0x20) << k;
-            ends |= std::uint64_t(c == ',' || c == ']') << k;
         }
 #endif
-        out[0] = stops;
-        out[1] = ends;
-    }
-
-    const char *next(const char *p, size_t which) const
-    {
-        size_t i = size_t(p - m_base);
-        if (i >= m_size)
-            return m_end;
-        size_t w = i >> 6;
-        std::uint64_t bits = m_words[2 * w + which] >> (i & 63);
-        if (bits != 0)
-            return p + std::countr_zero(bits);
-        const size_t count = m_words.size() / 2;
-        for (++w; w < count; ++w) {
-            bits = m_words[2 * w + which];
-            if (bits != 0)
-                return m_base + 64 * w + std::countr_zero(bits);
-        }
-        return m_end;
+        return stops;
     }
 
     const char *m_base;
@@ -534,24 +524,25 @@ private:
         }
     }
 
-    // A number cell of the server's form, the bytes [p, e): an integer of at
-    // most 18 digits or a plain decimal that exactDecimal() reads, in a column
-    // of a number type; false with nothing read for anything else (the
-    // general cell() then reads it: a longer integer, an exponent, a number in
-    // a text column, a malformed literal).
-    static bool quickNumber(qdata::RowsBuilder &b, FieldType type, const char *p, const char *e)
+    // A number cell of the server's form at p: an integer of at most 18
+    // digits or a plain decimal that exactDecimal() reads, in a column of a
+    // number type; gives where it ends (the caller checks what follows), or
+    // null with nothing read for anything else (the general cell() then reads
+    // it: a longer integer, an exponent, a number in a text column, a
+    // malformed literal).
+    const char *quickNumber(qdata::RowsBuilder &b, FieldType type, const char *p) const
     {
         if (type == FieldType::String)
-            return false;
+            return nullptr;
         const char *q = p + (*p == '-' ? 1 : 0);
         const char *const digits = q;
         std::uint64_t m = 0;
-        while (q != e && static_cast<unsigned char>(*q - '0') < 10)
+        while (q != m_end && static_cast<unsigned char>(*q - '0') < 10)
             m = m * 10 + unsigned(*q++ - '0');
         const std::ptrdiff_t whole = q - digits;
-        if (whole == 0 || whole > 18 || (*digits == '0' && whole > 1))
-            return false;
-        if (q == e) {
+        if (whole == 0 || whole > 18 || (*digits == '0' && whole > 1) || q == m_end)
+            return nullptr;
+        if (*q != '.') {
             const qint64 v = *p == '-' ? -qint64(m) : qint64(m);
             if (type == FieldType::Float || type == FieldType::DateTime)
                 b.real(double(v));
@@ -559,33 +550,27 @@ private:
                 b.boolean(v != 0);
             else
                 b.integer(v);
-            return true;
+            return q;
         }
-        if (*q != '.' || q + 1 == e)
-            return false;
         // What exactDecimal() reads (at most 19 digits in all, the integer
         // they make below 2^53), read on from the whole digits.
         const char *const fraction = ++q;
-        for (; q != e; ++q) {
-            const unsigned d = static_cast<unsigned char>(*q) - unsigned('0');
-            if (d >= 10)
-                return false;
-            m = m * 10 + d;
-        }
+        while (q != m_end && static_cast<unsigned char>(*q - '0') < 10)
+            m = m * 10 + unsigned(*q++ - '0');
         const std::ptrdiff_t decimals = q - fraction;
-        if (whole + decimals > 19 || m > (std::uint64_t(1) << 53))
-            return false;
+        if (decimals == 0 || whole + decimals > 19 || m > (std::uint64_t(1) << 53))
+            return nullptr;
         const double v = double(m) / kPow10[decimals];
         b.real(*p == '-' ? -v : v);
-        return true;
+        return q;
     }
 
     // A row in the server's own form (no white space; texts without escapes,
-    // numbers that quickNumber() takes, true, false and null) read with the
-    // masks: each cell's end is the next bit from its start. False with the
+    // numbers that quickNumber() takes, true, false and null): a text's end is
+    // the next of the stops from its start, a number's where its digits end. False with the
     // builder and m_p as they were when the row is in any other form; row()
     // then reads it.
-    bool quickRow(qdata::RowsBuilder &b, const CellMasks &masks, const FieldType *types, size_t width)
+    bool quickRow(qdata::RowsBuilder &b, const StringStops &stops, const FieldType *types, size_t width)
     {
         const char *p = m_p;
         if (width == 0 || *p != '[')
@@ -598,7 +583,7 @@ private:
                 break;
             const char c = *p;
             if (c == '"') {
-                const char *const end = masks.nextStringStop(p + 1);
+                const char *const end = stops.next(p + 1);
                 if (end == m_end || *end != '"')
                     break;
                 // A short text is copied as 16 bytes where they can be read:
@@ -624,8 +609,8 @@ private:
                     b.boolean(c == 't');
                 p += n;
             } else {
-                const char *const end = masks.nextCellEnd(p);
-                if (end == m_end || end == p || !quickNumber(b, types[i], p, end))
+                const char *const end = quickNumber(b, types[i], p);
+                if (!end)
                     break;
                 p = end;
             }
@@ -693,12 +678,12 @@ private:
             out->rows = b.finish();
             return true;
         }
-        // The rows' bytes masked at once, in a buffer this thread keeps.
+        // The texts' stops in the rows found at once, in a buffer this thread keeps.
         thread_local std::vector<std::uint64_t> words;
-        const CellMasks masks(m_p, m_end, words);
+        const StringStops stops(m_p, m_end, words);
         for (qsizetype n = 0;; ++n) {
             const char *rowStart = m_p;
-            if (!quickRow(b, masks, types.data(), types.size()) && !row(b, types))
+            if (!quickRow(b, stops, types.data(), types.size()) && !row(b, types))
                 return false;
             if (n == 0) {
                 // The first row's size tells about how many follow.
