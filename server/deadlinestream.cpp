@@ -10,13 +10,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/uio.h>
 
-DeadlineStream::DeadlineStream(int fd, int stopFd, std::string peer, int peerPort, int readTimeoutMs,
-                               int writeTimeoutMs)
+DeadlineStream::DeadlineStream(int fd, std::string peer, int peerPort, int readTimeoutMs, int writeTimeoutMs)
     : m_fd(fd),
-      m_stopFd(stopFd),
       m_peer(std::move(peer)),
       m_peerPort(peerPort),
       m_readTimeoutMs(readTimeoutMs),
@@ -24,52 +21,32 @@ DeadlineStream::DeadlineStream(int fd, int stopFd, std::string peer, int peerPor
 {
 }
 
-DeadlineStream::Wait DeadlineStream::waitFor(short events, int timeoutMs, bool watchStop) const
+DeadlineStream::Wait DeadlineStream::waitFor(short events, int timeoutMs) const
 {
-    if (qfiber::inFiber()) {
-        // A fiber waits in its scheduler's epoll set, for its connection only:
-        // the server ends these waits when it stops by shutting the reading
-        // side of the connections it serves. Once the connection is in the set
-        // and a receive found it drained, only new bytes can end the wait,
-        // which the scheduler learns without a system call.
-        const bool afterDrain = events == POLLIN && m_waitedInFiber && m_drained;
-        const int r = afterDrain ? qfiber::waitFdAfterDrain(m_fd, events, timeoutMs)
-                                 : qfiber::waitFd(m_fd, events, timeoutMs);
-        // The wait took what the scheduler had seen: drained again only once
-        // a receive says so.
-        m_drained = false;
-        if (r >= 0 && timeoutMs != 0)
-            m_waitedInFiber = true;
-        if (r == 0)
-            return Wait::TimedOut;
-        if (r < 0)
-            return Wait::Failed;
-        if (r & events)
-            return Wait::Ready;
-        // A hang-up is read as the end of the stream.
-        if ((r & POLLHUP) && events == POLLIN)
-            return Wait::Ready;
+    // A fiber waits in its scheduler's epoll set, for its connection only: the
+    // server ends these waits when it stops by shutting the reading side of
+    // the connections it serves. Once the connection is in the set and a
+    // receive found it drained, only new bytes can end the wait, which the
+    // scheduler learns without a system call.
+    const bool inFiber = qfiber::inFiber();
+    const bool afterDrain = inFiber && events == POLLIN && m_waitedInFiber && m_drained;
+    const int r = afterDrain ? qfiber::waitFdAfterDrain(m_fd, events, timeoutMs)
+                             : qfiber::waitFd(m_fd, events, timeoutMs);
+    // The wait took what the scheduler had seen: drained again only once a
+    // receive says so.
+    m_drained = false;
+    if (inFiber && r >= 0 && timeoutMs != 0)
+        m_waitedInFiber = true;
+    if (r == 0)
+        return Wait::TimedOut;
+    if (r < 0)
         return Wait::Failed;
-    }
-    pollfd fds[2] = {{m_fd, events, 0}, {m_stopFd, POLLIN, 0}};
-    const nfds_t count = watchStop && m_stopFd >= 0 ? 2 : 1;
-    for (;;) {
-        const int n = ::poll(fds, count, timeoutMs);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Wait::Failed;
-        if (n == 0)
-            return Wait::TimedOut;
-        if (count == 2 && fds[1].revents != 0)
-            return Wait::Failed;
-        if (fds[0].revents & events)
-            return Wait::Ready;
-        // A hang-up is read as the end of the stream.
-        if ((fds[0].revents & POLLHUP) && events == POLLIN)
-            return Wait::Ready;
-        return Wait::Failed;
-    }
+    if (r & events)
+        return Wait::Ready;
+    // A hang-up is read as the end of the stream.
+    if ((r & POLLHUP) && events == POLLIN)
+        return Wait::Ready;
+    return Wait::Failed;
 }
 
 bool DeadlineStream::waitForRequest(int timeoutMs)
@@ -78,45 +55,24 @@ bool DeadlineStream::waitForRequest(int timeoutMs)
     if (m_begin < m_end)
         return true;
     if (timeoutMs <= 0)
-        return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
-    if (qfiber::inFiber()) {
-        // The wait first: the next request rarely follows a reply at once.
-        const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        ssize_t n = -1;
-        for (int waitMs = timeoutMs;;) {
-            if (waitFor(POLLIN, waitMs, false) != Wait::Ready)
-                return false;
-            n = receive();
-            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-                break;
-            waitMs = int(std::max<long long>(
-                0, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
-            if (waitMs == 0)
-                return false;
-        }
-        if (n <= 0)
+        return waitFor(POLLIN, timeoutMs) == Wait::Ready;
+    // The wait first: the next request rarely follows a reply at once.
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    ssize_t n = -1;
+    for (int waitMs = timeoutMs;;) {
+        if (waitFor(POLLIN, waitMs) != Wait::Ready)
             return false;
-        m_begin = 0;
-        m_end = size_t(n);
-        return true;
+        n = receive();
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+        waitMs = int(std::max<long long>(
+            0, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
+        if (waitMs == 0)
+            return false;
     }
-    // One blocking receive with the time-out on the socket, instead of a poll
-    // and a receive: the connection's socket blocks, and every other receive
-    // and send on it passes MSG_DONTWAIT.
-    if (timeoutMs != m_idleTimeoutMs) {
-        timeval tv{};
-        tv.tv_sec = timeoutMs / 1000;
-        tv.tv_usec = (timeoutMs % 1000) * 1000;
-        if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0)
-            return waitFor(POLLIN, timeoutMs, false) == Wait::Ready;
-        m_idleTimeoutMs = timeoutMs;
-    }
-    ssize_t n;
-    do {
-        n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
-    } while (n < 0 && errno == EINTR);
+    // Closed, failed, or the server stopping shut it.
     if (n <= 0)
-        return false; // closed, failed, timed out, or the server stopping shut it
+        return false;
     m_begin = 0;
     m_end = size_t(n);
     return true;
@@ -142,7 +98,7 @@ bool DeadlineStream::is_readable() const
             untilDeadline = true;
         }
     }
-    const Wait w = waitFor(POLLIN, waitMs, true);
+    const Wait w = waitFor(POLLIN, waitMs);
     if (w == Wait::TimedOut && untilDeadline)
         m_cutOff = true;
     return w == Wait::Ready;
@@ -150,7 +106,7 @@ bool DeadlineStream::is_readable() const
 
 bool DeadlineStream::is_writable() const
 {
-    return waitFor(POLLOUT, m_writeTimeoutMs, false) == Wait::Ready;
+    return waitFor(POLLOUT, m_writeTimeoutMs) == Wait::Ready;
 }
 
 ssize_t DeadlineStream::receive()

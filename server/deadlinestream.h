@@ -13,14 +13,14 @@
 // reply leaves in one send where it fits), a read and a write time-out per
 // wait, and a total deadline for the request being read, so
 // that a client sending its headers or body a byte at a time is dropped once the
-// deadline passes. A second descriptor (readable when the server stops) ends
-// every wait for more of a request. In a fiber (platform/fiber) every wait
-// yields to the thread's other fibers instead of blocking it; there the
-// server ends the waits by shutting the reading side of the connection.
+// deadline passes. Every wait is one of platform/fiber: in a fiber it yields
+// to the thread's other fibers instead of blocking it (elsewhere it polls the
+// connection). A server that stops ends the waits by shutting the reading side
+// of the connection.
 class DeadlineStream final : public httplib::Stream
 {
 public:
-    DeadlineStream(int fd, int stopFd, std::string peer, int peerPort, int readTimeoutMs, int writeTimeoutMs);
+    DeadlineStream(int fd, std::string peer, int peerPort, int readTimeoutMs, int writeTimeoutMs);
     Q_DISABLE_COPY_MOVE(DeadlineStream)
 
     // Waits up to `timeoutMs` for the first byte of the next request; false on
@@ -62,12 +62,11 @@ private:
     static constexpr size_t kFlushAt = 64 * 1024;
     enum class Wait { Ready, TimedOut, Failed };
     ssize_t receive();
-    // Polls the connection for `events` up to `timeoutMs` (-1: no limit);
-    // `watchStop` also ends the wait when the server stops.
-    Wait waitFor(short events, int timeoutMs, bool watchStop) const;
+    // Waits for the connection to be ready for `events` up to `timeoutMs`
+    // (-1: no limit).
+    Wait waitFor(short events, int timeoutMs) const;
 
     int m_fd;
-    int m_stopFd;
     std::string m_peer;
     int m_peerPort;
     int m_readTimeoutMs;
@@ -79,7 +78,6 @@ private:
     std::string m_out;
     mutable std::string m_localIp;
     mutable int m_localPort = -1;
-    int m_idleTimeoutMs = -1; // SO_RCVTIMEO as set on the socket (-1: not set)
     // In a fiber: the connection was waited on in its scheduler (so it is in
     // the scheduler's epoll set), and the last receive since the last wait
     // found it drained (see qfiber::waitFdAfterDrain()).

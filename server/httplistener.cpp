@@ -343,7 +343,7 @@ void HttpListener::serveInFiber(Accepted conn)
 
 void HttpListener::serve(const Accepted &conn)
 {
-    DeadlineStream stream(conn.fd, m_stopFd, conn.peer, conn.port, m_limits.readTimeoutMs, m_limits.writeTimeoutMs);
+    DeadlineStream stream(conn.fd, conn.peer, conn.port, m_limits.readTimeoutMs, m_limits.writeTimeoutMs);
     // A request's time runs from its first byte (a client may open its connection
     // long before its first call).
     for (int left = m_limits.keepAliveMaxRequests; left > 0; --left) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,14 +31,12 @@ struct Pair
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
         server = fds[0];
         client = fds[1];
-        stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
     ~Pair()
     {
         ::close(server);
         if (client >= 0)
             ::close(client);
-        ::close(stop);
     }
     void send(const std::string &bytes) const
     {
@@ -47,7 +44,6 @@ struct Pair
     }
     int server = -1;
     int client = -1;
-    int stop = -1;
 };
 
 } // namespace
@@ -74,7 +70,7 @@ TEST(DeadlineStream, WaitingForTheNextRequest)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Pair p;
-        DeadlineStream stream(p.server, p.stop, "127.0.0.1", 1, 1000, 1000);
+        DeadlineStream stream(p.server, "127.0.0.1", 1, 1000, 1000);
         std::thread client([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             c.client(p);
@@ -94,7 +90,7 @@ TEST(DeadlineStream, WaitingForTheNextRequest)
 TEST(DeadlineStream, ReadsAfterAnIdleWaitStillDoNotBlock)
 {
     Pair p;
-    DeadlineStream stream(p.server, p.stop, "127.0.0.1", 1, 200, 1000);
+    DeadlineStream stream(p.server, "127.0.0.1", 1, 200, 1000);
     // Two requests in one send: the second is taken from the buffer at once.
     p.send("first\nsecond");
     ASSERT_TRUE(stream.waitForRequest(5000));
@@ -167,7 +163,7 @@ TEST(DeadlineStream, InAFiberTheNextRequestsWaitEndsOnWhatComesOrIsThere)
         qfiber::Scheduler sched;
         std::thread runner([&] { sched.run(); });
         ASSERT_TRUE(sched.spawn([&] {
-            DeadlineStream stream(p.server, p.stop, "127.0.0.1", 1, 1000, 1000);
+            DeadlineStream stream(p.server, "127.0.0.1", 1, 1000, 1000);
             firstOk = stream.waitForRequest(5000);
             taken = std::string(stream.pending());
             stream.consume(taken.size());
