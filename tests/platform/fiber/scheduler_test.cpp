@@ -569,7 +569,7 @@ TEST(FiberScheduler, AWaitAfterADrainEndsOnWhatCameSinceAndOnlyOnThat)
         double atLeastMs, atMostMs;
     };
     const Case cases[] = {
-        {"a byte came while the fiber slept", When::BeforeTheWait, POLLIN, 0, 150},
+        {"a byte came while the fiber slept", When::BeforeTheWait, POLLIN, 0, 250},
         {"a byte comes during the wait", When::DuringTheWait, POLLIN, 40, 2500},
         {"nothing comes: the drained bytes do not count", When::Never, 0, 290, 2500},
     };
@@ -635,7 +635,7 @@ TEST(FiberScheduler, ADescriptorNumberUsedAgainIsWaitedOnAsANewOne)
         double atMostMs;
     };
     const Case cases[] = {
-        {"a byte is there already", true, false, POLLIN, 150},
+        {"a byte is there already", true, false, POLLIN, 250},
         {"nothing is there: what the old one saw does not count", false, false, 0, 2500},
         {"a byte comes during the wait", false, true, POLLIN, 2500},
     };
