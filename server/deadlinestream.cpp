@@ -26,7 +26,8 @@ DeadlineStream::Wait DeadlineStream::waitFor(short events, int timeoutMs) const
     // A fiber waits in its scheduler's epoll set, for its connection only: the
     // server ends these waits when it stops by shutting the reading side of
     // the connections it serves. Once the connection is in the set and a
-    // receive found it drained, only new bytes can end the wait, which the
+    // receive found it drained, only new bytes or the stream's end (which may
+    // have come with the last bytes taken) can end the wait, which the
     // scheduler learns without a system call.
     const bool inFiber = qfiber::inFiber();
     const bool afterDrain = inFiber && events == POLLIN && m_waitedInFiber && m_drained;

@@ -126,7 +126,14 @@ struct Scheduler::Impl
         Fiber *waiter = nullptr;
         uint32_t wanted = 0; // the waiter's events
         uint32_t mask = 0;   // the events it was last added or modified with (0: none)
-        uint32_t seen = 0;   // edges reported since a wait last took them
+        uint32_t seen = 0;   // EPOLLIN/EPOLLOUT edges reported since a wait last took them
+        // The ends reported since the descriptor's last plain wait: the
+        // peer's end of stream or hang-up, a reading side shut here, an
+        // error. They are states of a stream that last, not arrivals, and
+        // the edge that carries one often carries the last bytes too: once
+        // the caller drained those, no new edge will come, so a wait after
+        // the drain ends on them at once.
+        uint32_t ended = 0;
     };
     std::vector<FdState> fds;
     std::vector<Stack> spareStacks;
@@ -174,6 +181,15 @@ int plainPoll(int fd, short events, int timeoutMs)
     }
 }
 
+constexpr uint32_t kEnds = EPOLLHUP | EPOLLRDHUP | EPOLLERR;
+
+// The ends that make a wait for `want` end: the peer's end of stream only
+// ends a wait to read (the writing side stays open).
+uint32_t endsFor(uint32_t want)
+{
+    return EPOLLHUP | EPOLLERR | ((want & EPOLLIN) ? EPOLLRDHUP : 0);
+}
+
 uint32_t toEpoll(short events)
 {
     uint32_t e = 0;
@@ -195,6 +211,8 @@ short fromEpoll(uint32_t e)
         r |= POLLERR;
     if (e & EPOLLHUP)
         r |= POLLHUP;
+    if (e & EPOLLRDHUP)
+        r |= POLLRDHUP;
     return r;
 }
 
@@ -301,14 +319,16 @@ bool Scheduler::Impl::arm(int fd, uint32_t want)
 {
     FdState &st = fds[size_t(fd)];
     epoll_event ev{};
-    ev.events = want | EPOLLET;
+    ev.events = want | EPOLLRDHUP | EPOLLET;
     ev.data.u64 = uint64_t(fd);
     // Adding or modifying reports the descriptor at the next epoll_wait() if
     // it is ready now, so this wait sees the state as it is, not only what
-    // arrives later. What was seen before no longer counts. A descriptor
-    // closed since it was added has left the set (and its number may be
-    // another socket's now): modify, else add.
+    // arrives later. What was seen before no longer counts, ends included:
+    // one still there is reported again. A descriptor closed since it was
+    // added has left the set (and its number may be another socket's now,
+    // which so starts clean): modify, else add.
     st.seen = 0;
+    st.ended = 0;
     if (st.mask != 0 && ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) == 0) {
         st.mask = want;
         return true;
@@ -339,11 +359,14 @@ int Scheduler::Impl::wait(int fd, short events, int timeoutMs, bool drained)
         if (drained && st.mask != 0 && (st.mask & want) == want) {
             // Drained since the caller's last wait, which left the descriptor in
             // the set: every byte or room that came since has been or will be
-            // reported as an edge. One seen already ends the wait at once.
-            const uint32_t got = st.seen & (want | EPOLLERR | EPOLLHUP);
+            // reported as an edge. One seen already ends the wait at once, as
+            // does an end seen at any time (with the last bytes, maybe): then
+            // a read or write no longer blocks.
+            const uint32_t ends = st.ended & endsFor(want);
+            const uint32_t got = (st.seen & want) | ends;
             if (got != 0) {
-                st.seen &= ~got;
-                return fromEpoll(got);
+                st.seen &= ~want;
+                return fromEpoll(got | (ends != 0 ? want : 0));
             }
         } else if (!arm(fd, want)) {
             // Not a descriptor epoll takes (a regular file is always ready).
@@ -473,16 +496,18 @@ void Scheduler::run()
             if (key == kWakeKey) {
                 s.takeSpawned();
             } else if (key < s.fds.size()) {
-                // An edge that no wait asks for now is kept for the next.
+                // An edge that no wait asks for now is kept for the next; an
+                // end is kept whether a wait took it or not.
                 Impl::FdState &st = s.fds[key];
                 const uint32_t e = events[i].events;
+                st.ended |= e & kEnds;
                 Fiber *f = st.waiter;
-                if (f != nullptr && (e & (st.wanted | EPOLLERR | EPOLLHUP)) != 0) {
+                if (f != nullptr && (e & (st.wanted | endsFor(st.wanted))) != 0) {
                     f->revents = e;
-                    st.seen |= e & ~(st.wanted | EPOLLERR | EPOLLHUP);
+                    st.seen |= e & ~st.wanted & (EPOLLIN | EPOLLOUT);
                     s.wake(f);
                 } else {
-                    st.seen |= e;
+                    st.seen |= e & (EPOLLIN | EPOLLOUT);
                 }
             }
         }

@@ -12,7 +12,9 @@
 // waitFd() registers the descriptor with the scheduler's epoll set (and a
 // timer for its time-out) and switches to the next fiber that is ready; when
 // none is, the scheduler waits in epoll_wait() for all of them at once. A
-// descriptor stays in the set, edge-triggered, until it is closed.
+// descriptor stays in the set, edge-triggered, until it is closed; the ends
+// of a stream it reports (the peer's end or hang-up, a reading side shut, an
+// error) last until the descriptor's next plain wait.
 //
 // Outside a fiber the same calls block the thread as poll() and a sleep do,
 // so code that uses them works on any thread.
@@ -31,8 +33,10 @@ int waitFd(int fd, short events, int timeoutMs);
 // and since its last wait found it drained for `events`: a read or write that
 // would have blocked, or a read that took less than it asked for. Then only
 // what arrives (or frees room) after that point ends the wait, which the
-// scheduler learns from its epoll set without asking again. A caller that
-// cannot be sure of both calls waitFd().
+// scheduler learns from its epoll set without asking again; an end of the
+// stream seen since the last plain wait (with the last bytes, maybe) ends the
+// wait at once. For stream sockets. A caller that cannot be sure of both
+// calls waitFd().
 int waitFdAfterDrain(int fd, short events, int timeoutMs);
 // Sleeps for `ms`; in a fiber, lets the others run meanwhile.
 void sleepFor(std::chrono::milliseconds ms);

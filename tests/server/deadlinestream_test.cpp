@@ -123,7 +123,8 @@ TEST(DeadlineStream, InAFiberTheNextRequestsWaitEndsOnWhatComesOrIsThere)
 {
     // In a fiber, after a first request was taken, the wait for the next:
     // what the client did before it (sent more than one receive takes, or
-    // closed after its request, which a read saw) and during it (50 ms in).
+    // closed after its request, which a read saw or not) and during it (50 ms
+    // in).
     // A wait that counted bytes left in the socket, or the end of the stream
     // already seen, as gone would run to its time-out.
     const std::string big(8192, 'a'); // one receive's worth exactly
@@ -145,6 +146,14 @@ TEST(DeadlineStream, InAFiberTheNextRequestsWaitEndsOnWhatComesOrIsThere)
         {"the client closes", "one", {}, false, [](Pair &p) { ::close(p.client); p.client = -1; }, 5000, false, "",
          40, 2500},
         {"the stream ended before the wait", "one", [](Pair &p) { ::close(p.client); p.client = -1; }, true, {},
+         3000, false, "", 0, 1000},
+        // The end came with the request's bytes, which one short receive took:
+        // no read saw it and no new edge comes.
+        {"closed before the wait, no read saw it", "one", [](Pair &p) { ::close(p.client); p.client = -1; }, false,
+         {}, 3000, false, "", 0, 1000},
+        {"the client shut its writing side after its request", "one",
+         [](Pair &p) { ::shutdown(p.client, SHUT_WR); }, false, {}, 3000, false, "", 0, 1000},
+        {"the server stopped as the request came", "one", [](Pair &p) { ::shutdown(p.server, SHUT_RD); }, false, {},
          3000, false, "", 0, 1000},
         {"the server stops", "one", {}, false, [](Pair &p) { ::shutdown(p.server, SHUT_RD); }, 5000, false, "", 40,
          2500},

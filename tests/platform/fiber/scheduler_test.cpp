@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -625,27 +627,30 @@ TEST(FiberScheduler, ADescriptorNumberUsedAgainIsWaitedOnAsANewOne)
     // closed; a new socket gets its number. Its plain waits see its own state:
     // bytes there already end the wait at once, none lead to the time-out, and
     // a byte that comes later ends it (the closed socket left the epoll set,
-    // so the new one has to join it again).
+    // so the new one has to join it again). Nor does the old one's end count
+    // for the new one, in a wait after the drain either.
     struct Case
     {
         const char *what;
+        bool oldEnds;    // the old socket's peer closes instead of sending a byte
         bool sentBefore; // a byte on the new socket before its first wait
         bool sentDuring; // a byte 50 ms into that wait
         int expected;    // POLLIN, or 0 for a time-out
         double atMostMs;
     };
     const Case cases[] = {
-        {"a byte is there already", true, false, POLLIN, 250},
-        {"nothing is there: what the old one saw does not count", false, false, 0, 2500},
-        {"a byte comes during the wait", false, true, POLLIN, 2500},
+        {"a byte is there already", false, true, false, POLLIN, 250},
+        {"nothing is there: what the old one saw does not count", false, false, false, 0, 2500},
+        {"a byte comes during the wait", false, false, true, POLLIN, 2500},
+        {"nothing is there: the old one's end does not count", true, false, false, 0, 2500},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         auto old = std::make_unique<SocketPair>();
         const int number = old->a;
         std::atomic<int> stage{0};
-        int result = -3;
-        double took = -1;
+        int result = -3, afterDrain = -3;
+        double took = -1, tookAfterDrain = -1;
         SocketPair fresh;
         RunningScheduler rs;
         ASSERT_TRUE(rs.sched.spawn([&] {
@@ -657,15 +662,27 @@ TEST(FiberScheduler, ADescriptorNumberUsedAgainIsWaitedOnAsANewOne)
             stage = 3;
             result = qfiber::waitFd(number, POLLIN, 300);
             took = msSince(t);
+            if (result == 0) {
+                // Timed out, so drained: a wait after the drain still waits.
+                const auto t2 = Clock::now();
+                afterDrain = qfiber::waitFdAfterDrain(number, POLLIN, 200);
+                tookAfterDrain = msSince(t2);
+            }
         }));
         const auto spawned = Clock::now();
         while (stage.load() < 1 && msSince(spawned) < 5000)
             std::this_thread::sleep_for(1ms);
-        ASSERT_EQ(::send(old->b, "o", 1, MSG_NOSIGNAL), 1);
+        if (c.oldEnds) {
+            ::close(old->b);
+            old->b = -1;
+        } else {
+            ASSERT_EQ(::send(old->b, "o", 1, MSG_NOSIGNAL), 1);
+        }
         std::this_thread::sleep_for(50ms);
         // The new socket under the old number.
         ASSERT_EQ(::dup2(fresh.a, number), number);
-        ::close(old->b);
+        if (old->b >= 0)
+            ::close(old->b);
         old->a = -1;
         old->b = -1;
         if (c.sentBefore) {
@@ -684,6 +701,120 @@ TEST(FiberScheduler, ADescriptorNumberUsedAgainIsWaitedOnAsANewOne)
         EXPECT_LE(took, c.atMostMs);
         if (c.expected == 0) {
             EXPECT_GE(took, 290.0);
+            EXPECT_EQ(afterDrain, 0);
+            EXPECT_GE(tookAfterDrain, 190.0);
         }
+    }
+}
+
+namespace {
+
+// A connected pair of stream sockets, both non-blocking: `a` is the side the
+// fiber serves, `b` plays the peer. Over a unix socket pair or loopback TCP.
+struct StreamPair
+{
+    explicit StreamPair(bool tcp)
+    {
+        if (!tcp) {
+            int fds[2];
+            EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
+            a = fds[0];
+            b = fds[1];
+            return;
+        }
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+        b = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(b, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        a = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        EXPECT_GE(a, 0);
+        ::close(listener);
+    }
+    ~StreamPair()
+    {
+        if (a >= 0)
+            ::close(a);
+        if (b >= 0)
+            ::close(b);
+    }
+    int a = -1;
+    int b = -1;
+};
+
+} // namespace
+
+TEST(FiberScheduler, AnEndThatCameWithTheLastBytesEndsTheWaitAfterTheirDrain)
+{
+    // The peer sends and ends its side before the fiber's first wait, so the
+    // bytes and the end come in one edge. The fiber takes the bytes in one
+    // short read (it asks for more than came), which leaves the socket
+    // drained, and then waits after the drain: no new edge will come, so a
+    // wait that forgot the end it was woken with runs to its time-out. The
+    // end must stay visible: the next read returns 0 (or fails, on a reset).
+    enum class End { PeerShutsItsWritingSide, PeerCloses, OwnReadingSideShut };
+    struct Case
+    {
+        const char *what;
+        bool tcp;
+        End end;
+    };
+    const Case cases[] = {
+        {"unix: the peer shuts its writing side", false, End::PeerShutsItsWritingSide},
+        {"unix: the peer closes", false, End::PeerCloses},
+        {"unix: the reading side is shut here", false, End::OwnReadingSideShut},
+        {"tcp: the peer shuts its writing side", true, End::PeerShutsItsWritingSide},
+        {"tcp: the peer closes", true, End::PeerCloses},
+        {"tcp: the reading side is shut here", true, End::OwnReadingSideShut},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamPair p(c.tcp);
+        ASSERT_EQ(::send(p.b, "request", 7, MSG_NOSIGNAL), 7);
+        switch (c.end) {
+        case End::PeerShutsItsWritingSide:
+            ASSERT_EQ(::shutdown(p.b, SHUT_WR), 0);
+            break;
+        case End::PeerCloses:
+            ::close(p.b);
+            p.b = -1;
+            break;
+        case End::OwnReadingSideShut:
+            ASSERT_EQ(::shutdown(p.a, SHUT_RD), 0);
+            break;
+        }
+        if (c.tcp) {
+            // The bytes and the end are both in the socket before the first wait.
+            const auto since = Clock::now();
+            for (pollfd pf{p.a, POLLRDHUP, 0}; !(pf.revents & (POLLRDHUP | POLLHUP)) && msSince(since) < 5000;)
+                ::poll(&pf, 1, 100);
+        }
+        int first = -3, result = -3;
+        ssize_t took = -3, after = -3;
+        int afterErrno = 0;
+        double ms = -1;
+        char buf[256];
+        RunningScheduler rs;
+        ASSERT_TRUE(rs.sched.spawn([&] {
+            first = qfiber::waitFd(p.a, POLLIN, 5000);
+            took = ::recv(p.a, buf, sizeof buf, MSG_DONTWAIT);
+            const auto t = Clock::now();
+            result = qfiber::waitFdAfterDrain(p.a, POLLIN, 3000);
+            ms = msSince(t);
+            after = ::recv(p.a, buf, sizeof buf, MSG_DONTWAIT);
+            afterErrno = after < 0 ? errno : 0;
+        }));
+        rs.finish();
+        EXPECT_NE(first & POLLIN, 0);
+        EXPECT_EQ(took, 7);
+        EXPECT_NE(result & POLLIN, 0);
+        EXPECT_LT(ms, 1000);
+        EXPECT_LE(after, 0);
+        EXPECT_NE(afterErrno, EAGAIN);
     }
 }
