@@ -573,7 +573,7 @@ private:
     bool quickRow(qdata::RowsBuilder &b, const StringStops &stops, const FieldType *types, size_t width)
     {
         const char *p = m_p;
-        if (width == 0 || *p != '[')
+        if (width == 0 || p == m_end || *p != '[')
             return false;
         ++p;
         const qdata::RowsBuilder::Mark mark = b.mark();

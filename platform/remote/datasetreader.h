@@ -13,7 +13,8 @@
 // "rows": [...]}} with white space anywhere, and gives the cells the general
 // reader (ReplyDecoder) gives. Anything else, a malformed reply included, makes
 // it return false, and the general reader then reads the reply and words its
-// error.
+// error. Nothing past body's last byte is read: it need not end in a
+// terminator.
 namespace qremote {
 
 bool readDatasetReply(std::string_view body, qdata::ResultSet *out);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -70,6 +73,49 @@ Outcome viaDecode(std::string body, bool general)
         o.rs = v.takeDataset();
     return o;
 }
+
+// Bytes placed so that their last one is the last readable byte before a
+// page that may not be touched: a read past their end faults at once, where a
+// reply in a std::string would read its terminator or spare room unseen.
+class GuardedBytes
+{
+public:
+    explicit GuardedBytes(size_t capacity)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_length = (capacity + page - 1) / page * page + page;
+        void *base = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            return;
+        m_base = static_cast<char *>(base);
+        m_guard = m_base + m_length - page;
+        if (mprotect(m_guard, page, PROT_NONE) != 0) {
+            munmap(m_base, m_length);
+            m_base = nullptr;
+        }
+    }
+    ~GuardedBytes()
+    {
+        if (m_base)
+            munmap(m_base, m_length);
+    }
+    GuardedBytes(const GuardedBytes &) = delete;
+    GuardedBytes &operator=(const GuardedBytes &) = delete;
+
+    bool ready() const { return m_base != nullptr; }
+    // A copy of `bytes` ending at the guard page (it must fit the capacity).
+    std::string_view hold(std::string_view bytes)
+    {
+        char *at = m_guard - bytes.size();
+        std::memcpy(at, bytes.data(), bytes.size());
+        return {at, bytes.size()};
+    }
+
+private:
+    char *m_base = nullptr;
+    char *m_guard = nullptr;
+    size_t m_length = 0;
+};
 
 } // namespace
 
@@ -384,6 +430,83 @@ TEST(DatasetReader, ReadsEveryRowShapeWhereverItsCellsEnd)
             qdata::ResultSet none;
             EXPECT_FALSE(qremote::readDatasetReply(text, &none)) << what << ": " << bad;
             EXPECT_FALSE(viaDecode(text, true).ok) << what << ": " << bad;
+        }
+    }
+}
+
+// A reply cut after any of its bytes, held where nothing past its end may be
+// read: the one-pass reader declines it without a read past the cut (after
+// the rows' '[', after a row's ',', within a cell, a literal or a number),
+// and takes the whole reply held the same way.
+TEST(DatasetReader, ReadsNothingPastTheEndOfACutReply)
+{
+    const std::string fields = "[{\"name\":\"s\",\"type\":\"string\"},{\"name\":\"i\",\"type\":\"integer\"},"
+                               "{\"name\":\"f\",\"type\":\"float\"},{\"name\":\"b\",\"type\":\"boolean\"}]";
+    const std::string bodies[] = {
+        reply(fields, "[[\"\xD9\x81\xD9\x88\",12,14.5,true],[\"\",-7,-0.25,false],[\"abc\",null,null,null]]"),
+        reply(fields, "[ [\"a\" , 1 , 2.5e3 , true ] , [\"b\\u0041\",12345678901234567890,1,0] ]"),
+    };
+    GuardedBytes guarded(4096);
+    ASSERT_TRUE(guarded.ready());
+    for (const std::string &body : bodies) {
+        qdata::ResultSet whole;
+        ASSERT_TRUE(qremote::readDatasetReply(guarded.hold(body), &whole)) << body;
+        const Outcome general = viaDecode(body, true);
+        ASSERT_TRUE(general.ok) << body;
+        expectSameCells(whole, general.rs, body);
+        for (size_t cut = 0; cut < body.size(); ++cut) {
+            qdata::ResultSet none;
+            EXPECT_FALSE(qremote::readDatasetReply(guarded.hold(std::string_view(body).substr(0, cut)), &none))
+                << body.substr(0, cut);
+        }
+    }
+}
+
+// The last row's last cell a short text whose end stands at each distance
+// from the reply's end (the reply held where nothing past its end may be
+// read): each text reads as it was written, also where fewer than 16 bytes
+// follow its start.
+TEST(DatasetReader, ReadsShortTextsAtTheEndOfTheReply)
+{
+    const std::string farsi8 = "\xD8\xA8\xD8\xA7\xD8\xB2\xD8\xA7\xD8\xB1\xD9\x87\xD8\xA7\xDB\x8C"; // 8 letters, 16 bytes
+    const std::string texts[] = {
+        "",
+        "a",
+        "abcdefghijklmno",                 // 15 bytes
+        "abcdefghijklmnop",                // 16
+        "abcdefghijklmnopq",               // 17
+        "\xD8\xA8",                        // one two-byte letter
+        farsi8.substr(0, 14) + "a",        // 15 bytes
+        farsi8,                            // 16
+        farsi8 + "a",                      // 17
+        "a" + farsi8.substr(0, 14),        // 15, the letters from an odd byte on
+        farsi8.substr(0, 2) + "abc",
+    };
+    const std::string fields = "[{\"name\":\"s\",\"type\":\"string\"},{\"name\":\"i\",\"type\":\"integer\"},"
+                               "{\"name\":\"t\",\"type\":\"string\"}]";
+    GuardedBytes guarded(4096);
+    ASSERT_TRUE(guarded.ready());
+    for (const std::string &text : texts) {
+        for (size_t rowsBefore = 0; rowsBefore <= 1; ++rowsBefore) {
+            for (size_t trailing = 0; trailing <= 20; ++trailing) {
+                const std::string rows = std::string("[") + (rowsBefore ? "[\"first\",1,\"x\"]," : "") + "[\"" + text
+                                         + "\",2,\"" + text + "\"]]";
+                const std::string body = reply(fields, rows) + std::string(trailing, ' ');
+                qdata::ResultSet rs;
+                ASSERT_TRUE(qremote::readDatasetReply(guarded.hold(body), &rs)) << body;
+                ASSERT_EQ(rs.rows.size(), qsizetype(rowsBefore + 1)) << body;
+                const qsizetype last = qsizetype(rowsBefore);
+                if (rowsBefore) {
+                    EXPECT_EQ(rs.rows.text(0, 0).toByteArray().toStdString(), "first") << body;
+                    EXPECT_EQ(rs.rows.integer(0, 1), 1) << body;
+                    EXPECT_EQ(rs.rows.text(0, 2).toByteArray().toStdString(), "x") << body;
+                }
+                ASSERT_EQ(rs.rows.kind(last, 0), CellKind::Text) << body;
+                ASSERT_EQ(rs.rows.kind(last, 2), CellKind::Text) << body;
+                EXPECT_EQ(rs.rows.text(last, 0).toByteArray().toStdString(), text) << body;
+                EXPECT_EQ(rs.rows.integer(last, 1), 2) << body;
+                EXPECT_EQ(rs.rows.text(last, 2).toByteArray().toStdString(), text) << body;
+            }
         }
     }
 }
