@@ -64,39 +64,56 @@ const char *plainRunEnd(const char *p, const char *e)
     return p;
 }
 
-// The value of a plain decimal literal ([-]digits[.digits], no exponent) when
-// its digits make an integer below 2^53 and it has at most 22 decimals: both
-// that integer and the power of ten are exact doubles, so one division gives
-// the correctly rounded value, as std::from_chars does.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-bool exactDecimal(const char *p, const char *e, double *out)
+// A plain number literal at p, [-]digits[.digits] with no leading zero and no
+// exponent, read in one pass over its digits: where it ends (the caller looks
+// at what follows), or null for anything else. Its digits make `mantissa`,
+// which wraps past 19 of them (the callers take at most 19). Kept inline, as
+// is quickNumber(): a call for each number cell would cost a tenth of a
+// reply's decode.
+struct PlainNumber
 {
-    const bool negative = p != e && *p == '-';
-    if (negative)
-        ++p;
+    std::uint64_t mantissa = 0;
+    std::ptrdiff_t whole = 0;     // digits before the point
+    std::ptrdiff_t decimals = -1; // digits after it; -1 without a point
+    bool negative = false;
+};
+
+[[gnu::always_inline]] inline const char *plainNumber(const char *p, const char *e, PlainNumber *n)
+{
+    n->negative = p != e && *p == '-';
+    const char *q = p + (n->negative ? 1 : 0);
+    const char *const digits = q;
     std::uint64_t m = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool point = false;
-    for (; p != e; ++p) {
-        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
-        if (d < 10) {
-            if (++digits > 19)
-                return false;
-            m = m * 10 + d;
-            decimals += point ? 1 : 0;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    while (q != e && static_cast<unsigned char>(*q - '0') < 10)
+        m = m * 10 + unsigned(*q++ - '0');
+    n->whole = q - digits;
+    if (n->whole == 0 || (*digits == '0' && n->whole > 1))
+        return nullptr;
+    if (q != e && *q == '.') {
+        const char *const fraction = ++q;
+        while (q != e && static_cast<unsigned char>(*q - '0') < 10)
+            m = m * 10 + unsigned(*q++ - '0');
+        n->decimals = q - fraction;
+        if (n->decimals == 0)
+            return nullptr;
     }
-    if (digits == 0 || m > (std::uint64_t(1) << 53) || decimals > 22)
+    n->mantissa = m;
+    return q;
+}
+
+// The value of a plain decimal whose digits (at most 19) make an integer
+// below 2^53: both that integer and the power of ten are exact doubles, so
+// one division gives the correctly rounded value, as std::from_chars does.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+bool exactDecimal(const PlainNumber &n, double *out)
+{
+    const std::ptrdiff_t decimals = n.decimals < 0 ? 0 : n.decimals;
+    if (n.whole + decimals > 19 || n.mantissa > (std::uint64_t(1) << 53))
         return false;
-    const double v = double(m) / kPow10[decimals];
-    *out = negative ? -v : v;
+    const double v = double(n.mantissa) / kPow10[decimals];
+    *out = n.negative ? -v : v;
     return true;
 }
 
@@ -360,17 +377,12 @@ private:
         }
         if (type != FieldType::Integer && type != FieldType::LargeInt)
             return false;
-        // At most 18 digits cannot overflow; a leading zero only as "0".
-        const bool negative = *p == '-';
-        const char *q = p + (negative ? 1 : 0);
-        const char *const limit = q + std::min<std::ptrdiff_t>(m_end - q, 18);
-        qint64 v = 0;
-        const char *d = q;
-        while (d != limit && static_cast<unsigned char>(*d - '0') < 10)
-            v = v * 10 + (*d++ - '0');
-        if (d == q || d == m_end || (*d != ',' && *d != ']') || (*q == '0' && d - q > 1))
+        // An integer of at most 18 digits cannot overflow.
+        PlainNumber n;
+        const char *const d = plainNumber(p, m_end, &n);
+        if (!d || n.decimals >= 0 || n.whole > 18 || d == m_end || (*d != ',' && *d != ']'))
             return false;
-        b.integer(negative ? -v : v);
+        b.integer(n.negative ? -qint64(n.mantissa) : qint64(n.mantissa));
         m_p = d;
         return true;
     }
@@ -434,7 +446,8 @@ private:
             return true;
         }
         double d = 0;
-        if (!exactDecimal(start, m_p, &d)) {
+        PlainNumber plain;
+        if (plainNumber(start, m_p, &plain) != m_p || !exactDecimal(plain, &d)) {
             const auto r = std::from_chars(start, m_p, d);
             if (r.ec != std::errc() || r.ptr != m_p)
                 return false; // out of range: left to the general reader
@@ -530,39 +543,31 @@ private:
     // null with nothing read for anything else (the general cell() then reads
     // it: a longer integer, an exponent, a number in a text column, a
     // malformed literal).
-    const char *quickNumber(qdata::RowsBuilder &b, FieldType type, const char *p) const
+    [[gnu::always_inline]] const char *quickNumber(qdata::RowsBuilder &b, FieldType type, const char *p) const
     {
         if (type == FieldType::String)
             return nullptr;
-        const char *q = p + (*p == '-' ? 1 : 0);
-        const char *const digits = q;
-        std::uint64_t m = 0;
-        while (q != m_end && static_cast<unsigned char>(*q - '0') < 10)
-            m = m * 10 + unsigned(*q++ - '0');
-        const std::ptrdiff_t whole = q - digits;
-        if (whole == 0 || whole > 18 || (*digits == '0' && whole > 1) || q == m_end)
+        PlainNumber n;
+        const char *const end = plainNumber(p, m_end, &n);
+        if (!end || end == m_end)
             return nullptr;
-        if (*q != '.') {
-            const qint64 v = *p == '-' ? -qint64(m) : qint64(m);
+        if (n.decimals < 0) {
+            if (n.whole > 18)
+                return nullptr;
+            const qint64 v = n.negative ? -qint64(n.mantissa) : qint64(n.mantissa);
             if (type == FieldType::Float || type == FieldType::DateTime)
                 b.real(double(v));
             else if (type == FieldType::Boolean)
                 b.boolean(v != 0);
             else
                 b.integer(v);
-            return q;
+            return end;
         }
-        // What exactDecimal() reads (at most 19 digits in all, the integer
-        // they make below 2^53), read on from the whole digits.
-        const char *const fraction = ++q;
-        while (q != m_end && static_cast<unsigned char>(*q - '0') < 10)
-            m = m * 10 + unsigned(*q++ - '0');
-        const std::ptrdiff_t decimals = q - fraction;
-        if (decimals == 0 || whole + decimals > 19 || m > (std::uint64_t(1) << 53))
+        double v = 0;
+        if (!exactDecimal(n, &v))
             return nullptr;
-        const double v = double(m) / kPow10[decimals];
-        b.real(*p == '-' ? -v : v);
-        return q;
+        b.real(v);
+        return end;
     }
 
     // A row in the server's own form (no white space; texts without escapes,
