@@ -423,11 +423,34 @@ quint64 waitBoxWindowsReused()
 class WaitBox::Private
 {
 public:
+    Private() { boxes().push_back(this); }
+    ~Private() { std::erase(boxes(), this); }
+    Q_DISABLE_COPY_MOVE(Private)
+
     BoxWindow box;
     QPointer<QWidget> dialog;
     QPointer<QWidget> previous; // the box that held the slot before this one
     bool recorded = false;
     bool handedOut = false; // window() gave it to the caller
+
+    // A window kept hidden for a later box is gone for the slot and for the
+    // boxes that would give it back to the slot, as a destroyed one is.
+    static void forget(const QWidget *window)
+    {
+        if (slot() == window)
+            slot().clear();
+        for (Private *p : boxes())
+            if (p->previous == window)
+                p->previous.clear();
+    }
+
+private:
+    // Those of the boxes that exist now.
+    static std::vector<Private *> &boxes()
+    {
+        static std::vector<Private *> all;
+        return all;
+    }
 };
 
 WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
@@ -547,6 +570,7 @@ void WaitBox::release()
         static auto *filter = new HiddenFocusFilter; // kept to the program's end
         QCoreApplication::instance()->installNativeEventFilter(filter);
     }
+    Private::forget(d->box.dialog.data());
     spares.push_back(std::move(d->box));
     d->box = BoxWindow();
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/waitbox.h"
+#include "tests/platform/ui/waitboxes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,16 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using qui::WaitBox;
-
-QList<QWidget *> visibleWaitBoxes()
-{
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("waitBox") && w->isVisible())
-            found << w;
-    return found;
-}
+using waitboxtest::visibleWaitBoxes;
 
 class WaitBoxTest : public ::testing::Test {
 protected:
@@ -98,6 +95,56 @@ TEST_F(WaitBoxTest, AFailureInTheWorkStillReleasesTheBox)
     } catch (const std::runtime_error &) {
     }
     EXPECT_EQ(qui::activeHandle(), nullptr);
+}
+
+// Boxes opened one inside the other and released in any order leave in the
+// slot what boxes with windows of their own leave: a box's window that went
+// with its box is gone from the slot, and from what each box still open
+// gives the slot back when it goes, also while it is kept hidden. Each box
+// comes over the box before it (the active window once it shows), or over
+// a window of the program that is made the active one before each box.
+TEST_F(WaitBoxTest, NestedBoxesReleasedInAnyOrderLeaveTheSlotAsWindowsOfTheirOwn)
+{
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("owner"));
+    owner.resize(500, 300);
+    owner.show();
+    const auto activateOwner = [&owner] {
+        // Not while a box over it has the focus (which the owner's window counts as its own).
+        owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }));
+    };
+    const QString other = QStringLiteral("لطفا اندکی صبر کنید...          ");
+    const QString third = QStringLiteral("در حال خواندن، صبر کنید...");
+    const std::pair<const char *, std::function<void()>> overs[] = {{"over each other", {}},
+                                                                    {"over the owner", activateOwner}};
+    for (const auto &[over, beforeEachBox] : overs) {
+        qui::dropKeptWaitBoxWindows();
+        const quint64 before = qui::waitBoxWindowsReused();
+        for (const waitboxtest::NestedReleases &c : waitboxtest::nestedReleaseCases(WaitBox::defaultText(), other, third)) {
+            std::string order;
+            for (int i : c.order)
+                order += std::to_string(i);
+            SCOPED_TRACE(std::string(over) + ", " + c.name + ", released " + order);
+            qui::setWaitBoxWindowsKept(false);
+            const std::vector<std::string> fresh = waitboxtest::slotAfterReleases(c, beforeEachBox);
+            qui::setWaitBoxWindowsKept(true);
+            // Once with the windows kept by the case before, once with those it kept itself.
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                const std::vector<std::string> kept = waitboxtest::slotAfterReleases(c, beforeEachBox);
+                EXPECT_EQ(kept, fresh);
+                for (const std::string &held : kept)
+                    EXPECT_NE(held, "hidden");
+                ASSERT_GE(kept.size(), 2u);
+                EXPECT_EQ(kept.back(), "none");
+                EXPECT_EQ(kept[kept.size() - 2], "box 0");
+            }
+        }
+        // Kept windows were shown again.
+        EXPECT_GT(qui::waitBoxWindowsReused() - before, 0u) << over;
+    }
+    qui::dropKeptWaitBoxWindows();
 }
 
 // Each box measures its text only once per text and font: what it measures

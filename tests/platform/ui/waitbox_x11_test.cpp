@@ -4,10 +4,12 @@
 // server (Xvfb, on a free display) and runs on Qt's xcb platform.
 
 #include "platform/ui/waitbox.h"
+#include "tests/platform/ui/waitboxes.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -28,15 +30,14 @@
 #include <string>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
 using qui::WaitBox;
+using waitboxtest::visibleWaitBoxes;
 
 pid_t g_server = -1;
 
@@ -59,19 +60,23 @@ std::string startServerOn(int number)
     const int devnull = high(open("/dev/null", O_WRONLY));
     std::string display;
     if (readEnd >= 0 && writeEnd >= 0 && devnull >= 0) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
-        posix_spawn_file_actions_adddup2(&actions, devnull, 1);
-        posix_spawn_file_actions_adddup2(&actions, devnull, 2);
         std::string name = ":" + std::to_string(number);
         char *argv[] = {const_cast<char *>("Xvfb"), name.data(), const_cast<char *>("-displayfd"),
                         const_cast<char *>("3"), const_cast<char *>("-screen"), const_cast<char *>("0"),
                         const_cast<char *>("1280x900x24"), const_cast<char *>("-nolisten"),
                         const_cast<char *>("tcp"), nullptr};
-        if (posix_spawnp(&g_server, "Xvfb", &actions, nullptr, argv, environ) != 0)
-            g_server = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = getpid();
+        g_server = fork();
+        if (g_server == 0) {
+            // The server goes with this program however it ends (a crash, an
+            // abort, a time-out's kill), not only through stopServer().
+            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+                _exit(127);
+            if (dup2(writeEnd, 3) < 0 || dup2(devnull, 1) < 0 || dup2(devnull, 2) < 0)
+                _exit(127);
+            execvp("Xvfb", argv);
+            _exit(127);
+        }
         close(writeEnd);
         char c;
         while (g_server > 0 && read(readEnd, &c, 1) == 1 && c != '\n')
@@ -108,6 +113,21 @@ std::string startServer()
     return {};
 }
 
+// Qt's X platform is there to load: a build of Qt without it cannot run
+// these tests, while a missing or broken X server (which the project's
+// setup installs) is a fault of the machine the tests must not hide.
+bool qtHasXcb()
+{
+    QStringList dirs = QCoreApplication::libraryPaths();
+    for (QString &dir : dirs)
+        dir += QStringLiteral("/platforms");
+    dirs += qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &dir : dirs)
+        if (!QDir(dir).entryList({QStringLiteral("*qxcb*")}, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
 void stopServer()
 {
     if (g_server > 0) {
@@ -115,15 +135,6 @@ void stopServer()
         waitpid(g_server, nullptr, 0);
         g_server = -1;
     }
-}
-
-QList<QWidget *> visibleWaitBoxes()
-{
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("waitBox") && w->isVisible())
-            found << w;
-    return found;
 }
 
 // What a box shows, read back from the display server itself.
@@ -193,6 +204,9 @@ class WaitBoxOnX : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        xcb = qtHasXcb();
+        if (!xcb)
+            return;
         const std::string display = startServer();
         if (display.empty())
             return;
@@ -220,8 +234,9 @@ protected:
     }
     void SetUp() override
     {
-        if (!app)
-            GTEST_SKIP() << "no Xvfb to run on";
+        if (!app && !xcb)
+            GTEST_SKIP() << "this build of Qt has no xcb platform";
+        ASSERT_NE(app, nullptr) << "no Xvfb could start (scripts/setup installs it)";
         owner->activateWindow();
         (void)QTest::qWaitForWindowActive(owner);
         ASSERT_EQ(QApplication::activeWindow(), owner);
@@ -251,6 +266,7 @@ protected:
         return s;
     }
 
+    static inline bool xcb = false;
     static inline QApplication *app = nullptr;
     static inline QWidget *owner = nullptr;
 };
@@ -322,9 +338,11 @@ TEST_F(WaitBoxOnX, NestedBoxesKeepAWindowEach)
         return std::pair(a, b);
     };
     nested(true);
+    // Without a window manager no box is given the focus, so both windows
+    // were kept and are both shown again.
     const quint64 before = qui::waitBoxWindowsReused();
     const auto kept = nested(true);
-    EXPECT_GE(qui::waitBoxWindowsReused() - before, 1u);
+    EXPECT_EQ(qui::waitBoxWindowsReused() - before, 2u);
     const auto fresh = nested(false);
     {
         SCOPED_TRACE("outer");
@@ -333,6 +351,40 @@ TEST_F(WaitBoxOnX, NestedBoxesKeepAWindowEach)
     {
         SCOPED_TRACE("inner");
         expectSame(kept.second, fresh.second);
+    }
+}
+
+// Boxes opened one inside the other and released in any order leave in the
+// slot what boxes with windows of their own leave: a box's window that went
+// with its box is gone from the slot, and from what each box still open
+// gives the slot back when it goes, also while it is kept hidden.
+TEST_F(WaitBoxOnX, NestedBoxesReleasedInAnyOrderLeaveTheSlotAsWindowsOfTheirOwn)
+{
+    const QString other = QStringLiteral("لطفا اندکی صبر کنید...          ");
+    const QString third = QStringLiteral("در حال خواندن، صبر کنید...");
+    for (const waitboxtest::NestedReleases &c : waitboxtest::nestedReleaseCases(WaitBox::defaultText(), other, third)) {
+        std::string order;
+        for (int i : c.order)
+            order += std::to_string(i);
+        SCOPED_TRACE(std::string(c.name) + ", released " + order);
+        qui::setWaitBoxWindowsKept(false);
+        const std::vector<std::string> fresh = waitboxtest::slotAfterReleases(c);
+        qui::setWaitBoxWindowsKept(true);
+        const quint64 before = qui::waitBoxWindowsReused();
+        // Once with the windows kept by the case before, once with those it kept itself.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const std::vector<std::string> kept = waitboxtest::slotAfterReleases(c);
+            EXPECT_EQ(kept, fresh);
+            for (const std::string &held : kept)
+                EXPECT_NE(held, "hidden");
+            ASSERT_GE(kept.size(), 2u);
+            EXPECT_EQ(kept.back(), "none");
+            EXPECT_EQ(kept[kept.size() - 2], "box 0");
+        }
+        // The kept windows were shown again.
+        EXPECT_GE(qui::waitBoxWindowsReused() - before, c.texts.size());
+        EXPECT_TRUE(visibleWaitBoxes().isEmpty());
     }
 }
 
