@@ -133,12 +133,7 @@ TEST_F(WaitBoxTest, NestedBoxesReleasedInAnyOrderLeaveTheSlotAsWindowsOfTheirOwn
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
                 const std::vector<std::string> kept = waitboxtest::slotAfterReleases(c, beforeEachBox);
-                EXPECT_EQ(kept, fresh);
-                for (const std::string &held : kept)
-                    EXPECT_NE(held, "hidden");
-                ASSERT_GE(kept.size(), 2u);
-                EXPECT_EQ(kept.back(), "none");
-                EXPECT_EQ(kept[kept.size() - 2], "box 0");
+                waitboxtest::expectSlotAsWithOwnWindows(kept, fresh);
             }
         }
         // Kept windows were shown again.

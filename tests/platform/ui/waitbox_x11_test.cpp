@@ -375,12 +375,7 @@ TEST_F(WaitBoxOnX, NestedBoxesReleasedInAnyOrderLeaveTheSlotAsWindowsOfTheirOwn)
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             const std::vector<std::string> kept = waitboxtest::slotAfterReleases(c);
-            EXPECT_EQ(kept, fresh);
-            for (const std::string &held : kept)
-                EXPECT_NE(held, "hidden");
-            ASSERT_GE(kept.size(), 2u);
-            EXPECT_EQ(kept.back(), "none");
-            EXPECT_EQ(kept[kept.size() - 2], "box 0");
+            waitboxtest::expectSlotAsWithOwnWindows(kept, fresh);
         }
         // The kept windows were shown again.
         EXPECT_GE(qui::waitBoxWindowsReused() - before, c.texts.size());

@@ -4,6 +4,8 @@
 
 #include "platform/ui/waitbox.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QList>
 #include <QPointer>
@@ -104,6 +106,19 @@ inline std::vector<NestedReleases> nestedReleaseCases(const QString &text, const
         for (const auto &order : orders)
             cases.push_back({name, texts, order});
     return cases;
+}
+
+// Boxes on kept windows leave the slot as boxes on windows of their own did:
+// never a hidden window, and empty once the last box went.
+inline void expectSlotAsWithOwnWindows(const std::vector<std::string> &kept,
+                                       const std::vector<std::string> &fresh)
+{
+    EXPECT_EQ(kept, fresh);
+    for (const std::string &held : kept)
+        EXPECT_NE(held, "hidden");
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ(kept.back(), "none");
+    EXPECT_EQ(kept[kept.size() - 2], "box 0");
 }
 
 } // namespace waitboxtest
