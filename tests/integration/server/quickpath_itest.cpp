@@ -122,6 +122,39 @@ struct Exchange
     bool closed = false; // the server closed the connection after them
 };
 
+// Whether the server ends a connection that stayed quiet after its replies,
+// however late the end comes on a busy machine: a probe call is answered on an
+// open connection and meets the end (or a reset) on one the server closes.
+// Replies that come before the probe's are added to `*pending`.
+bool endsOnAProbe(int fd, std::string *pending)
+{
+    const std::string probe = "probe of a quiet connection";
+    if (!sendAll(fd, call("EchoString", "{\"params\":[\"" + probe + "\"]}")))
+        return true;
+    std::string got;
+    char buf[4096];
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const size_t at = got.find(probe);
+        const size_t start = at == std::string::npos ? std::string::npos : got.rfind("HTTP/1.1 ", at);
+        if (start != std::string::npos) {
+            pending->append(got, 0, start);
+            return false;
+        }
+        if (::poll(&p, 1, 10000) <= 0) {
+            ADD_FAILURE() << "neither an answer to the probe nor the connection's end in 10 s";
+            pending->append(got);
+            return false;
+        }
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            pending->append(got);
+            return true;
+        }
+        got.append(buf, size_t(n));
+    }
+}
+
 // Sends each request on one connection, in turn, and reads its reply.
 Exchange exchange(const std::vector<std::string> &requests)
 {
@@ -137,6 +170,8 @@ Exchange exchange(const std::vector<std::string> &requests)
     }
     bool closed = false;
     pending += readUntilQuiet(fd, 100, &closed);
+    if (!closed)
+        closed = endsOnAProbe(fd, &pending);
     e.closed = closed;
     if (!pending.empty())
         e.replies.push_back("left over: " + pending);
