@@ -31,14 +31,32 @@ double msSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// A connected pair of stream sockets, both non-blocking: `a` is the side the
+// fiber serves, `b` plays the peer. Over a unix socket pair, or loopback TCP.
 struct SocketPair
 {
-    SocketPair()
+    explicit SocketPair(bool tcp = false)
     {
-        int fds[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
-        a = fds[0];
-        b = fds[1];
+        if (!tcp) {
+            int fds[2];
+            EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
+            a = fds[0];
+            b = fds[1];
+            return;
+        }
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+        b = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(b, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        a = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        EXPECT_GE(a, 0);
+        ::close(listener);
     }
     ~SocketPair()
     {
@@ -707,48 +725,6 @@ TEST(FiberScheduler, ADescriptorNumberUsedAgainIsWaitedOnAsANewOne)
     }
 }
 
-namespace {
-
-// A connected pair of stream sockets, both non-blocking: `a` is the side the
-// fiber serves, `b` plays the peer. Over a unix socket pair or loopback TCP.
-struct StreamPair
-{
-    explicit StreamPair(bool tcp)
-    {
-        if (!tcp) {
-            int fds[2];
-            EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
-            a = fds[0];
-            b = fds[1];
-            return;
-        }
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof(addr);
-        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-        EXPECT_EQ(::listen(listener, 1), 0);
-        EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
-        b = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        EXPECT_EQ(::connect(b, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-        a = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        EXPECT_GE(a, 0);
-        ::close(listener);
-    }
-    ~StreamPair()
-    {
-        if (a >= 0)
-            ::close(a);
-        if (b >= 0)
-            ::close(b);
-    }
-    int a = -1;
-    int b = -1;
-};
-
-} // namespace
-
 TEST(FiberScheduler, AnEndThatCameWithTheLastBytesEndsTheWaitAfterTheirDrain)
 {
     // The peer sends and ends its side before the fiber's first wait, so the
@@ -774,7 +750,7 @@ TEST(FiberScheduler, AnEndThatCameWithTheLastBytesEndsTheWaitAfterTheirDrain)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        StreamPair p(c.tcp);
+        SocketPair p(c.tcp);
         ASSERT_EQ(::send(p.b, "request", 7, MSG_NOSIGNAL), 7);
         switch (c.end) {
         case End::PeerShutsItsWritingSide:
