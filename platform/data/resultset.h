@@ -145,8 +145,6 @@ public:
     // Never null, also while empty.
     const char *data() const { return m_data ? m_data : ""; }
     size_t size() const { return m_size; }
-    size_t capacity() const { return m_capacity; }
-    bool empty() const { return m_size == 0; }
     void reserve(size_t bytes)
     {
         if (bytes > m_capacity)
@@ -168,7 +166,6 @@ public:
         if (bytes < m_size)
             m_size = bytes;
     }
-    void clear() { m_size = 0; }
     // At least n writable bytes just past the end.
     char *room(size_t n)
     {

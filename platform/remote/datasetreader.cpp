@@ -459,11 +459,6 @@ private:
         return true;
     }
 
-    bool fieldType(const std::string &name, FieldType *type)
-    {
-        return qdata::fieldTypeFromName(std::string_view(name), type);
-    }
-
     bool field(qdata::ColumnInfo *col)
     {
         if (!token('{'))
@@ -492,7 +487,7 @@ private:
             } else if (text == "type" && !haveType) {
                 haveType = true;
                 text.clear();
-                if (!string(text) || !fieldType(text, &col->type))
+                if (!string(text) || !qdata::fieldTypeFromName(std::string_view(text), &col->type))
                     return false;
             } else if (text == "size" && !haveSize) {
                 haveSize = true;

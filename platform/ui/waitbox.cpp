@@ -428,7 +428,6 @@ public:
     Q_DISABLE_COPY_MOVE(Private)
 
     BoxWindow box;
-    QPointer<QWidget> dialog;
     QPointer<QWidget> previous; // the box that held the slot before this one
     bool recorded = false;
     bool handedOut = false; // window() gave it to the caller
@@ -492,7 +491,6 @@ WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
         d->box.parentFrame = frameOf(parent);
         d->box.screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     }
-    d->dialog = dialog;
 
     if (slotUse == Slot::Record) {
         d->previous = activeHandle();
@@ -505,7 +503,7 @@ WaitBox::WaitBox(const QString &text, Slot slotUse) : d(new Private)
     dialog->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Kept for the next box, drawn again in the state the box is in now.
-    if (d->dialog) {
+    if (d->box.dialog) {
         label->keepDrawing();
         d->box.sizeHint = dialog->sizeHint();
         d->box.font = label->font();
@@ -529,28 +527,27 @@ QString WaitBox::defaultText()
 QWidget *WaitBox::window() const
 {
     d->handedOut = true;
-    return d->dialog.data();
+    return d->box.dialog.data();
 }
 
 void WaitBox::release()
 {
     if (d->recorded) {
-        if (activeHandle() == d->dialog.data() || !activeHandle())
+        if (activeHandle() == d->box.dialog.data() || !activeHandle())
             setActiveHandle(d->previous.data());
         d->recorded = false;
     }
-    if (!d->dialog)
+    if (!d->box.dialog)
         return;
     bool keep = windowsKept() && !d->handedOut && keepable(d->box);
-    d->dialog->hide();
+    d->box.dialog->hide();
     // A window that took the focus is dropped as before: dropping it is what
     // hands the focus back where the platform does not take it from a
     // hidden window.
     if (keep
-        && (QApplication::activeWindow() == d->dialog.data()
-            || (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == d->dialog->windowHandle())))
+        && (QApplication::activeWindow() == d->box.dialog.data()
+            || (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == d->box.dialog->windowHandle())))
         keep = false;
-    d->dialog.clear();
     if (!keep) {
         delete d->box.dialog.data();
         d->box = BoxWindow();

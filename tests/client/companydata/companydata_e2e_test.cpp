@@ -276,7 +276,7 @@ TEST_F(CompanyDataWindows, AtAGlanceShowsTheCompanyAsSent)
         EXPECT_EQ(qui::activeHandle(), nullptr);
     });
     EXPECT_TRUE(shown);
-    EXPECT_EQ(env().messages().count(), 0) << env().messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(env().messages().count(), 0) << messageTexts();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(companyInfo3::HttpOk);
 }
@@ -364,7 +364,7 @@ TEST_F(CompanyDataWindows, AFailedRequestClosesTheWindowAndLeavesNothingOfTheLas
         EXPECT_FALSE(w->isVisible());
         EXPECT_FALSE(companyInfo3::HttpOk);
         EXPECT_EQ(qui::activeHandle(), nullptr);
-        ASSERT_EQ(env().messages().count(), 1) << env().messages().texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(env().messages().count(), 1) << messageTexts();
         const RecordedMessage m = env().messages().last();
         EXPECT_EQ(m.kind, qui::MessageKind::Plain);
         if (c.plainRefusal) {
@@ -476,7 +476,7 @@ TEST_F(CompanyDataWindows, PeersShowTheCompanyAndItsIndustryAndKeepASnapshot)
         EXPECT_EQ(w->size(), propFrm->size());
     });
     ASSERT_TRUE(shown) << messageTexts();
-    EXPECT_EQ(env().messages().count(), 0) << env().messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(env().messages().count(), 0) << messageTexts();
     EXPECT_EQ(header, QStringLiteral("شرکت های هم صنعت: تستا\nصنعت: صنعت آزمون"));
     const QList<QStringList> expected = {
         {kMain, QStringLiteral("بورس"), QStringLiteral("مجاز-محفوظ"), QStringLiteral("1011"), QStringLiteral("0.75"),
@@ -649,7 +649,7 @@ TEST_F(CompanyDataWindows, PeerActionsAndBackLeaveTheHubsCompany)
     EXPECT_EQ(now, hub);
     EXPECT_EQ(propFrm->Label5->text(), kMain);
     EXPECT_EQ(w->selectNamad, kMain);
-    EXPECT_EQ(env().messages().count(), 0) << env().messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(env().messages().count(), 0) << messageTexts();
 
     // The ways out of the window all give the hub's company back.
     for (const char *way : {"Esc", "close box", "Label5"}) {
