@@ -6,14 +6,19 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 #include <memory>
 
 // A connection to the application server: host, port (211) and context
-// ("datasnap/"), with one persistent HTTP/1.1 connection held by a reused
-// libcurl handle. Opening connects (a refused host fails at open); closing
-// disconnects. Every call has a connect time-out and an overall time-out.
-// Once the user's code is set, requests carry it as HTTP Basic credentials
-// (the code as the user name, an empty password).
+// ("datasnap/"), with one persistent HTTP/1.1 connection over a TCP socket of
+// its own (http::Client, httpclient.h): a call on the kept connection is one
+// sendmsg of the request, one poll for the reply and its receives. Opening
+// connects and sends a HEAD of the context (a refused host fails at open);
+// closing disconnects. A connection the server has closed while it was idle is
+// connected again for the call that finds it so, once. Every call has a
+// connect time-out and an overall time-out. Once the user's code is set,
+// requests carry it as HTTP Basic credentials (the code as the user name, an
+// empty password).
 //
 // Not thread-safe: use a connection from one thread.
 namespace qremote {
@@ -78,9 +83,10 @@ public:
 
 private:
     struct Impl;
-    bool perform(Error *error);
-    QString baseUrl() const;
-    const QByteArray &baseUrlBytes();
+    struct Request;
+    const Request &requestFor(const QString &path);
+    bool perform(const Request &request, const QByteArray &body, bool headRequest, Error *error);
+    bool connectSocket(std::chrono::steady_clock::time_point deadline, Error *error);
 
     std::unique_ptr<Impl> d;
     QString m_host;

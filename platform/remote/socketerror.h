@@ -14,10 +14,19 @@ struct SocketError
     QString text;   // the message shown to the user
 };
 
-// The socket error for a libcurl result code (CURLcode) and the system errno of
-// the failed socket call (CURLINFO_OS_ERRNO; 0 when unknown). `curlText` is
-// libcurl's own description, used for failures without a number.
-SocketError socketErrorFor(int curlCode, long osErrno, const QString &curlText);
+// The step of a call that failed.
+enum class TransportFailure {
+    Resolve,  // the host name does not resolve
+    Connect,  // the TCP connect failed
+    Send,     // sending the request failed
+    Receive,  // receiving the reply failed, or the stream ended inside it
+    TimedOut, // a connect or the whole call ran out of time
+    BadReply, // the reply is not HTTP/1.x as it should be
+};
+
+// The socket error of a failed step and the errno of the failed system call
+// (0 when there was none: a stream that ended, a reply that cannot be read).
+SocketError socketErrorFor(TransportFailure failure, int osErrno);
 
 // "Socket Error # <number>\r\n<description>" for a Windows socket error number.
 QString socketErrorMessage(int number);
