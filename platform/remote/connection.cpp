@@ -143,8 +143,11 @@ Connection::~Connection() = default;
 
 const Connection::Request &Connection::requestFor(const QString &path)
 {
-    if (!d->isFor(*this))
+    if (!d->isFor(*this)) {
+        if (d->made && (d->host != m_host || d->port != m_port))
+            d->client.close(); // the kept connection goes to the address before
         d->make(*this);
+    }
     return path.isEmpty() ? d->probe : d->requestFor(path);
 }
 

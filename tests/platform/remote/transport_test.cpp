@@ -363,6 +363,52 @@ TEST(Transport, APeerThatResetsEveryNewConnectionFailsTheCall)
     EXPECT_TRUE(conn.isConnected()) << "the connection stays open for the calls after";
 }
 
+// A connection whose host or port changes between calls takes the next call
+// to the new address; a change of context or user code keeps the connection.
+TEST(Transport, ACallAfterTheAddressChangedGoesToTheNewAddress)
+{
+    const auto answering = [](const char *text) {
+        return [text](RawPeer::Link &link) {
+            for (std::string r = link.readRequest(); !r.empty(); r = link.readRequest())
+                link.send(r.rfind("HEAD ", 0) == 0 ? kProbeReply : plainReply(resultJson(text)));
+        };
+    };
+    RawPeer first(answering("first"));
+    RawPeer second(answering("second"));
+    ASSERT_TRUE(first.listening() && second.listening());
+    Connection conn;
+    configure(conn, first.port());
+    ASSERT_TRUE(conn.open());
+    struct Step
+    {
+        const char *host;
+        int port;
+        const char *context;
+        const char *code;
+        const char *text;
+        int connects; // made so far
+    };
+    const Step steps[] = {
+        {"127.0.0.1", first.port(), "datasnap/", "", "first", 1},
+        {"127.0.0.1", second.port(), "datasnap/", "", "second", 2},
+        {"127.0.0.1", second.port(), "other/", "A1B2C3D4", "second", 2},
+        {"localhost", second.port(), "other/", "A1B2C3D4", "second", 3},
+        {"127.0.0.1", first.port(), "datasnap/", "", "first", 4},
+    };
+    for (const Step &s : steps) {
+        conn.setHostName(QString::fromLatin1(s.host));
+        conn.setPort(s.port);
+        conn.setContext(QString::fromLatin1(s.context));
+        conn.setUserCode(QString::fromLatin1(s.code));
+        Value v;
+        Error e;
+        ASSERT_TRUE(echo(conn, &v, &e)) << s.host << ":" << s.port << ": " << e.message.toStdString();
+        EXPECT_EQ(v.toString(), QLatin1String(s.text));
+        EXPECT_EQ(conn.connectsMade(), s.connects) << s.host << ":" << s.port;
+    }
+    EXPECT_EQ(first.accepted() + second.accepted(), 4);
+}
+
 namespace {
 
 // A listening socket whose accept queue is full, so that a further connect
