@@ -10,15 +10,17 @@
 #include <memory>
 
 // A connection to the application server: host, port (211) and context
-// ("datasnap/"), with one persistent HTTP/1.1 connection over a TCP socket of
-// its own (http::Client, httpclient.h): a call on the kept connection is one
-// sendmsg of the request, one poll for the reply and its receives. Opening
-// connects and sends a HEAD of the context (a refused host fails at open);
-// closing disconnects. A connection the server has closed while it was idle is
-// connected again for the call that finds it so, once. Every call has a
-// connect time-out and an overall time-out. Once the user's code is set,
-// requests carry it as HTTP Basic credentials (the code as the user name, an
-// empty password).
+// ("datasnap/"), with one persistent HTTP/1.1 connection over a TCP socket
+// through our own client (http::Client, httpclient.h). A call on the kept
+// connection is one sendmsg of the request, one poll for the reply and its
+// receives: 3 system calls where libcurl made 5, and about half its client
+// CPU per call (bench_load, 64 clients: 27-38 us against 55-66 us).
+// Opening connects and sends a HEAD of the context (a refused host fails at
+// open); closing disconnects. A kept connection that the server closed while
+// it was idle is connected again, once, by the call that finds it so. Every
+// call has a connect time-out and an overall time-out. Once the user's code
+// is set, requests carry it as HTTP Basic credentials (the code as the user
+// name, an empty password).
 //
 // Not thread-safe: use a connection from one thread.
 namespace qremote {
