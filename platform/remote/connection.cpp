@@ -5,6 +5,7 @@
 #include "platform/remote/servermethodcommand.h"
 #include "platform/remote/socketerror.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <string>
