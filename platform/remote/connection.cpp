@@ -1,5 +1,6 @@
 #include "platform/remote/connection.h"
 
+#include "platform/remote/callahead.h"
 #include "platform/remote/httpclient.h"
 #include "platform/remote/replydecoder.h"
 #include "platform/remote/servermethodcommand.h"
@@ -61,12 +62,49 @@ struct Connection::Request
     QString badUrl;   // the URL, when it cannot go on the wire: such a call fails unsent
 };
 
+// A request's bytes as the socket takes them: the head, the Content-Length
+// value with the blank line, and the body.
+struct Connection::RequestParts
+{
+    RequestParts(const Request &request, const QByteArray &body, bool headRequest)
+    {
+        char *end = std::to_chars(length, length + 24, body.size()).ptr;
+        end = std::copy_n("\r\n\r\n", 4, end);
+        parts[0] = {const_cast<char *>(request.head.constData()), size_t(request.head.size())};
+        parts[1] = {length, size_t(end - length)};
+        parts[2] = {const_cast<char *>(body.constData()), size_t(body.size())};
+        count = headRequest ? 1 : body.isEmpty() ? 2 : 3;
+    }
+    Q_DISABLE_COPY_MOVE(RequestParts)
+
+    char length[32];
+    iovec parts[3];
+    int count;
+};
+
 struct Connection::Impl
 {
     http::Client client;
     ReplyDecoder decoder;
     std::string reply; // the last reply's body, its buffer kept for the next
     http::Reply lastReply;
+
+    // A call sent by start(): in flight on the socket, or its reply (or
+    // failure) read already because another call needed the socket.
+    struct Started
+    {
+        enum class State { None, InFlight, Held };
+        State state = State::None;
+        bool claimable = false; // its post() may still take it
+        bool fresh = false;     // sent on a connection made for it
+        QString path;
+        QByteArray body;
+        Clock::time_point deadline;
+        bool ok = false;
+        std::string reply;
+        http::Reply lastReply;
+        Error error;
+    } started;
 
     // What the requests are made from, and the requests made from it.
     bool made = false;
@@ -168,15 +206,7 @@ bool Connection::perform(const Request &request, const QByteArray &body, bool he
     const Clock::time_point deadline =
         m_callTimeoutMs > 0 ? Clock::now() + std::chrono::milliseconds(m_callTimeoutMs) : Clock::time_point::max();
 
-    char length[32];
-    char *end = std::to_chars(length, length + 24, body.size()).ptr;
-    end = std::copy_n("\r\n\r\n", 4, end);
-    const iovec parts[] = {
-        {const_cast<char *>(request.head.constData()), size_t(request.head.size())},
-        {length, size_t(end - length)},
-        {const_cast<char *>(body.constData()), size_t(body.size())},
-    };
-    const int count = headRequest ? 1 : body.isEmpty() ? 2 : 3;
+    const RequestParts parts(request, body, headRequest);
 
     bool fresh = false;
     if (!d->client.isOpen()) {
@@ -185,7 +215,8 @@ bool Connection::perform(const Request &request, const QByteArray &body, bool he
         fresh = true;
     }
     http::Failure failure;
-    while (!d->client.exchange(parts, count, headRequest, deadline, &d->reply, &d->lastReply, &failure)) {
+    while (!d->client.exchange(parts.parts, parts.count, headRequest, deadline, &d->reply, &d->lastReply,
+                               &failure)) {
         // A kept connection that the server closed while it was idle fails
         // before any byte of a reply: the request goes again, once, on a new
         // connection. Never after a reply began, nor on a new connection.
@@ -198,10 +229,112 @@ bool Connection::perform(const Request &request, const QByteArray &body, bool he
     return true;
 }
 
+Clock::time_point Connection::callDeadline() const
+{
+    return m_callTimeoutMs > 0 ? Clock::now() + std::chrono::milliseconds(m_callTimeoutMs) : Clock::time_point::max();
+}
+
+bool Connection::start(const QString &path, const QByteArray &body)
+{
+    if (!m_connected)
+        return false;
+    dropStarted(); // a call started before is not taken any more
+    settleStarted(nullptr);
+    const Request &request = requestFor(path);
+    if (!request.badUrl.isEmpty())
+        return false;
+    const Clock::time_point deadline = callDeadline();
+    RequestParts parts(request, body, false);
+    bool fresh = false;
+    if (!d->client.isOpen()) {
+        if (!connectSocket(deadline, nullptr))
+            return false;
+        fresh = true;
+    }
+    http::Failure failure;
+    while (!d->client.send(parts.parts, parts.count, deadline, &failure)) {
+        // As in perform(): a kept connection that the server closed is made again, once.
+        if (fresh || !failure.beforeReply || !connectSocket(deadline, nullptr))
+            return false;
+        fresh = true;
+    }
+    Impl::Started &s = d->started;
+    s.state = Impl::Started::State::InFlight;
+    s.claimable = true;
+    s.fresh = fresh;
+    s.path = path;
+    s.body = body;
+    s.deadline = deadline;
+    return true;
+}
+
+void Connection::dropStarted()
+{
+    Impl::Started &s = d->started;
+    s.claimable = false;
+    if (s.state == Impl::Started::State::Held)
+        s.state = Impl::Started::State::None;
+}
+
+bool Connection::receiveStarted(Error *error)
+{
+    Impl::Started &s = d->started;
+    s.state = Impl::Started::State::None;
+    http::Failure failure;
+    if (d->client.receive(false, s.deadline, &d->reply, &d->lastReply, &failure))
+        return true;
+    // The kept connection was gone before the reply began: the call goes
+    // again on a new connection, as perform() does, once.
+    if (s.fresh || !failure.beforeReply)
+        return transportError(error, failure);
+    return perform(requestFor(s.path), s.body, false, error);
+}
+
+bool Connection::settleStarted(const QString *path, const QByteArray *body, Error *error, bool *taken)
+{
+    Impl::Started &s = d->started;
+    using State = Impl::Started::State;
+    if (taken)
+        *taken = false;
+    if (s.state == State::None)
+        return true;
+    // The started call answers this one when it asked exactly the same of the
+    // same server with the same credentials.
+    const bool same = s.claimable && path && *path == s.path && *body == s.body && d->isFor(*this);
+    if (same) {
+        *taken = true;
+        if (s.state == State::InFlight)
+            return receiveStarted(error);
+        s.state = State::None;
+        std::swap(d->reply, s.reply);
+        d->lastReply = s.lastReply;
+        if (!s.ok && error)
+            *error = s.error;
+        return s.ok;
+    }
+    if (s.state == State::InFlight) {
+        // The socket is needed: the reply is read now, and kept while its own
+        // post() may still come.
+        Error e;
+        const bool ok = receiveStarted(&e);
+        if (s.claimable) {
+            s.state = State::Held;
+            s.ok = ok;
+            s.error = e;
+            std::swap(d->reply, s.reply);
+            s.lastReply = d->lastReply;
+        }
+    } else if (!s.claimable) {
+        s.state = State::None;
+    }
+    return true;
+}
+
 bool Connection::open(Error *error)
 {
     if (m_connected)
         return true;
+    d->started = Impl::Started();
     d->client.close();
     // A HEAD of the context proves that an HTTP server listens there and leaves
     // the connection open for the first call. Any status will do.
@@ -217,6 +350,7 @@ bool Connection::open(Error *error)
 
 void Connection::close()
 {
+    d->started = Impl::Started();
     d->client.close();
     m_connected = false;
 }
@@ -246,7 +380,10 @@ bool Connection::post(const QString &path, const QByteArray &body, Value *result
         }
         return false;
     }
-    if (!perform(requestFor(path), body, false, error))
+    bool taken = false;
+    if (!settleStarted(&path, &body, error, &taken))
+        return false;
+    if (!taken && !perform(requestFor(path), body, false, error))
         return false;
 
     const http::Reply &r = d->lastReply;
@@ -259,6 +396,12 @@ bool Connection::post(const QString &path, const QByteArray &body, Value *result
     m_lastCallTimes.decodeMs = Ms(decodeEnd - decodeStart).count();
     m_lastCallTimes.replyBytes = qint64(d->reply.size());
     return decoded;
+}
+
+CallAhead::~CallAhead()
+{
+    if (m_connection)
+        m_connection->dropStarted();
 }
 
 } // namespace qremote

@@ -67,6 +67,15 @@ public:
     // POSTs `body` to <context>rest/<path> and decodes the reply. Fails with
     // NotConnected while the connection is closed.
     bool post(const QString &path, const QByteArray &body, Value *result, Error *error);
+    // Sends a call now whose reply the next post() of the same path and body
+    // takes, while that post() is still to come: the server works on it
+    // meanwhile. For calls without side effects, whose reply may go unused:
+    // a post() of anything else reads it first and keeps it, dropStarted()
+    // (a CallAhead's end) forgets it, another start() or close() drops it.
+    // False when nothing was sent (closed, or the send failed): the post()
+    // then calls as usual.
+    bool start(const QString &path, const QByteArray &body);
+    void dropStarted();
 
     // TCP connections made since the connection was created (persistence check).
     qint64 connectsMade() const { return m_connectsMade; }
@@ -86,6 +95,15 @@ public:
 private:
     struct Impl;
     struct Request;
+    struct RequestParts;
+    std::chrono::steady_clock::time_point callDeadline() const;
+    // Settles a started call before the socket serves another: takes it for
+    // the post() of `path` and `body` when it asked the same (*taken), else
+    // reads and keeps (or drops) its reply. False with *error when the taken
+    // call failed.
+    bool settleStarted(const QString *path, const QByteArray *body = nullptr, Error *error = nullptr,
+                       bool *taken = nullptr);
+    bool receiveStarted(Error *error);
     const Request &requestFor(const QString &path);
     bool perform(const Request &request, const QByteArray &body, bool headRequest, Error *error);
     bool connectSocket(std::chrono::steady_clock::time_point deadline, Error *error);

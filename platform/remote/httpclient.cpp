@@ -188,26 +188,42 @@ bool Client::connect(const std::string &host, int port, int connectTimeoutMs, Cl
 bool Client::exchange(const iovec *parts, int count, bool headRequest, Clock::time_point deadline, std::string *body,
                       Reply *reply, Failure *failure)
 {
+    return send(parts, count, deadline, failure) && receive(headRequest, deadline, body, reply, failure);
+}
+
+bool Client::send(const iovec *parts, int count, Clock::time_point deadline, Failure *failure)
+{
     if (m_fd < 0)
         return failWith(failure, TransportFailure::Send, ENOTCONN, false);
     if (!m_raw)
         m_raw = std::make_unique_for_overwrite<char[]>(kRawBytes);
+    m_gotByte = false;
+    m_rawPos = m_rawEnd = 0;
+    if (!sendAll(parts, count, deadline, failure)) {
+        close();
+        return false;
+    }
+    m_sent = Clock::now();
+    m_pollFirst = true; // the server has the request only now
+    return true;
+}
+
+bool Client::receive(bool headRequest, Clock::time_point deadline, std::string *body, Reply *reply,
+                     Failure *failure)
+{
+    if (m_fd < 0)
+        return failWith(failure, TransportFailure::Receive, ENOTCONN, false);
     bool close = false;
-    const bool ok = run(parts, count, headRequest, deadline, body, reply, &close, failure);
+    const bool ok = run(headRequest, deadline, body, reply, &close, failure);
     if (!ok || close)
         this->close();
     return ok;
 }
 
-bool Client::run(const iovec *parts, int count, bool headRequest, Clock::time_point deadline, std::string *body,
-                 Reply *reply, bool *close, Failure *failure)
+bool Client::run(bool headRequest, Clock::time_point deadline, std::string *body, Reply *reply, bool *close,
+                 Failure *failure)
 {
-    m_gotByte = false;
-    m_rawPos = m_rawEnd = 0;
-    if (!sendAll(parts, count, deadline, failure))
-        return false;
-    reply->sent = Clock::now();
-    m_pollFirst = true; // the server has the request only now
+    reply->sent = m_sent;
 
     // The head, after any interim (1xx) heads.
     ReplyHead head;

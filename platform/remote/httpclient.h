@@ -66,10 +66,14 @@ public:
     // that ends the connection, and after any failure.
     bool exchange(const iovec *parts, int count, bool headRequest, Clock::time_point deadline, std::string *body,
                   Reply *reply, Failure *failure);
+    // The two halves of exchange(): the request sent, then its reply read,
+    // with other work between them while the server answers.
+    bool send(const iovec *parts, int count, Clock::time_point deadline, Failure *failure);
+    bool receive(bool headRequest, Clock::time_point deadline, std::string *body, Reply *reply, Failure *failure);
 
 private:
-    bool run(const iovec *parts, int count, bool headRequest, Clock::time_point deadline, std::string *body,
-             Reply *reply, bool *close, Failure *failure);
+    bool run(bool headRequest, Clock::time_point deadline, std::string *body, Reply *reply, bool *close,
+             Failure *failure);
     bool sendAll(const iovec *parts, int count, Clock::time_point deadline, Failure *failure);
     long readSome(char *to, size_t room, Clock::time_point deadline, Failure *failure);
     bool fill(Clock::time_point deadline, Failure *failure);
@@ -84,6 +88,7 @@ private:
     size_t m_rawEnd = 0;
     bool m_pollFirst = true; // the last read drained the socket
     bool m_gotByte = false;  // a byte of the current reply arrived
+    Clock::time_point m_sent;
     Clock::time_point m_firstByte;
 };
 

@@ -45,4 +45,11 @@ bool ServerMethodCommand::execute(const QList<Value> &params, Value *result, Err
     return m_connection->post(m_path, wire::encodeCall(params), result, error);
 }
 
+bool ServerMethodCommand::start(const QList<Value> &params)
+{
+    if (!m_connection || (!m_prepared && !prepare()))
+        return false;
+    return m_connection->start(m_path, wire::encodeCall(params));
+}
+
 } // namespace qremote

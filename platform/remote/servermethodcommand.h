@@ -32,6 +32,9 @@ public:
 
     // Prepares when needed, then calls the method with `params`.
     bool execute(const QList<Value> &params, Value *result, Error *error = nullptr);
+    // Sends the call now, for an execute() of the same parameters soon after
+    // to take its reply (Connection::start()); false when nothing was sent.
+    bool start(const QList<Value> &params);
 
 private:
     Connection *m_connection;
