@@ -94,8 +94,8 @@ double TServerMethods1Client::GetServerTime()
     return v.toNumber();
 }
 
-qdata::ResultSet TServerMethods1Client::dataset(Method m, const QString &sqlText, const QList<ParamPair> &pairs,
-                                                int pairCount)
+QList<qremote::Value> TServerMethods1Client::datasetParams(Method m, const QString &sqlText,
+                                                           const QList<ParamPair> &pairs, int pairCount)
 {
     if (pairs.size() > pairCount)
         throw EServerMethodError(EServerMethodError::Kind::Refused,
@@ -110,7 +110,13 @@ qdata::ResultSet TServerMethods1Client::dataset(Method m, const QString &sqlText
         params.append(qremote::Value(p.first));
         params.append(qremote::Value(p.second));
     }
-    qremote::Value v = call(m, params);
+    return params;
+}
+
+qdata::ResultSet TServerMethods1Client::dataset(Method m, const QString &sqlText, const QList<ParamPair> &pairs,
+                                                int pairCount)
+{
+    qremote::Value v = call(m, datasetParams(m, sqlText, pairs, pairCount));
     if (v.type() != qremote::Value::Type::Dataset)
         raiseWrongResult(kMethodNames[m], v);
     return v.takeDataset();
@@ -157,6 +163,22 @@ qdata::ResultSet TServerMethods1Client::GetTableTessavar1(const QString &sqlText
 qdata::ResultSet TServerMethods1Client::GetTableTessavar1(const QString &sqlText, const QList<ParamPair> &pairs)
 {
     return dataset(GetTableTessavar1M, sqlText, pairs, 10);
+}
+
+bool TServerMethods1Client::startDataset(Method m, const QString &sqlText, const QList<ParamPair> &pairs,
+                                         int pairCount)
+{
+    return pairs.size() <= pairCount && command(m)->start(datasetParams(m, sqlText, pairs, pairCount));
+}
+
+bool TServerMethods1Client::startGetTable(const QString &sqlText, const QList<ParamPair> &pairs)
+{
+    return startDataset(GetTableM, sqlText, pairs, 6);
+}
+
+bool TServerMethods1Client::startGetTableTessavar1(const QString &sqlText, const QList<ParamPair> &pairs)
+{
+    return startDataset(GetTableTessavar1M, sqlText, pairs, 10);
 }
 
 QString TServerMethods1Client::caretRefusedMessage(const QString &paramName)

@@ -83,6 +83,12 @@ public:
                                        const QString &param9, const QString &paramVal9,
                                        const QString &param10, const QString &paramVal10);
     qdata::ResultSet GetTableTessavar1(const QString &sqlText, const QList<ParamPair> &pairs = {});
+    // Send those calls now: a GetTable() or GetTableTessavar1() of the same
+    // text and pairs soon after, on the same connection, takes the reply
+    // instead of asking again (qremote::Connection::start()). False when
+    // nothing was sent; a call that could not be sent is simply made later.
+    bool startGetTable(const QString &sqlText, const QList<ParamPair> &pairs);
+    bool startGetTableTessavar1(const QString &sqlText, const QList<ParamPair> &pairs);
 
     // A statement without rows; `param` and `paramVal` are "^"-joined lists. A
     // value list whose element count differs from the names' is refused here.
@@ -108,6 +114,9 @@ private:
     qremote::ServerMethodCommand *command(Method m);
     qremote::Value call(Method m, const QList<qremote::Value> &params);
     qdata::ResultSet dataset(Method m, const QString &sqlText, const QList<ParamPair> &pairs, int pairCount);
+    bool startDataset(Method m, const QString &sqlText, const QList<ParamPair> &pairs, int pairCount);
+    static QList<qremote::Value> datasetParams(Method m, const QString &sqlText, const QList<ParamPair> &pairs,
+                                               int pairCount);
 
     qremote::Connection *m_connection;
     bool m_instanceOwner;

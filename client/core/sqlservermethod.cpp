@@ -69,3 +69,17 @@ qdata::ResultSet TSqlServerMethod::Fetch()
         return client.GetTableTessavar1(m_sqlText, m_pairs);
     return client.GetTable(m_sqlText, m_pairs);
 }
+
+qremote::CallAhead TSqlServerMethod::StartFetch(const QString &sqlText, const QList<QPair<QString, QString>> &pairs)
+{
+    if (!m_connection->isConnected())
+        return {};
+    try {
+        TServerMethods1Client client(m_connection);
+        const bool started = m_pairCount == 10 ? client.startGetTableTessavar1(sqlText, pairs)
+                                               : client.startGetTable(sqlText, pairs);
+        return started ? qremote::CallAhead(m_connection) : qremote::CallAhead();
+    } catch (const EServerMethodError &) {
+        return {}; // Fetch() meets the same fault and raises it
+    }
+}

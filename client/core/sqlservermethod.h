@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/resultset.h"
+#include "platform/remote/callahead.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,10 @@ public:
 
     // Runs the method. Raises EServerMethodError on failure.
     qdata::ResultSet Fetch();
+    // Sends the method's call with this text and these pairs now, on an open
+    // connection, for a Fetch() of the same soon after to take its reply
+    // while the guard lives. Raises nothing: a call not sent is not started.
+    qremote::CallAhead StartFetch(const QString &sqlText, const QList<QPair<QString, QString>> &pairs);
 
     qremote::Connection *SQLConnection() const { return m_connection; }
 

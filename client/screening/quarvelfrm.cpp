@@ -697,6 +697,26 @@ void TQuarvelFrm::selectCurrentRow()
 
 // ---------------------------------------------------------------- query
 
+QList<ParamPair> TQuarvelFrm::serverQueryPairs(const QString &condition) const
+{
+    // The method's pairs as the reload before left them, with this
+    // condition's names and the thresholds.
+    const TSqlServerMethod &method = DmServer->TessavarSqlServerMethod;
+    QList<ParamPair> pairs;
+    for (int n = 1; n <= method.PairCount(); ++n)
+        pairs << method.Pair(n);
+    setTessavarPairs(pairs, condition, thresholds());
+    return pairs;
+}
+
+qremote::CallAhead TQuarvelFrm::startServerQuery() const
+{
+    if (!DmServer || !screeningDataSet() || isLocalDataPath())
+        return {};
+    const QString condition = make_tessavar_sql(criteria());
+    return DmServer->TessavarSqlServerMethod.StartFetch(tessavarStatement(condition), serverQueryPairs(condition));
+}
+
 void TQuarvelFrm::refreshGrid()
 {
     Edit1->clear();
@@ -722,9 +742,7 @@ void TQuarvelFrm::refreshGrid()
         const qdata::ControlsDisabler still(*ds);
         ds->Close();
         method.SetSqlText(tessavarStatement(condition));
-        for (int n = 1; n <= method.PairCount(); ++n)
-            pairs << method.Pair(n);
-        setTessavarPairs(pairs, condition, thresholds());
+        pairs = serverQueryPairs(condition);
         for (int n = 1; n <= method.PairCount() && n <= pairs.size(); ++n)
             method.SetPair(n, pairs[n - 1].first, pairs[n - 1].second);
 
@@ -785,6 +803,11 @@ void TQuarvelFrm::Button1Click()
 {
     setIndustryItem0();
     {
+        // The query goes to the server first, so that the server works while
+        // the wait box is shown and the rows before are let go; the dataset's
+        // open takes its reply when it asks the same (anything else is asked
+        // afresh, and an unclaimed reply is dropped here).
+        const qremote::CallAhead ahead = startServerQuery();
         qui::WaitBox wait(qui::WaitBox::defaultText(), qui::WaitBox::Slot::Record);
         refreshGrid();
     }

@@ -4,6 +4,7 @@
 #include "client/screening/tessavarmarks.h"
 
 #include "common/tessavarsql.h"
+#include "platform/remote/callahead.h"
 
 #include <QDialog>
 #include <QString>
@@ -101,6 +102,10 @@ public:
     // Operations.
     void Button1Click();       // apply
     void refreshGrid();
+    // The screening query's pairs for `condition` on the server path.
+    QList<ParamPair> serverQueryPairs(const QString &condition) const;
+    // Sends the query that refreshGrid() is about to make on the server path.
+    qremote::CallAhead startServerQuery() const;
     // The local data path: the screening condition on the local table, and
     // the rows read again after a change of the period choice.
     void refreshLocal(const QString &condition);

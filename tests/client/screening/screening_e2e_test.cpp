@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,6 +182,38 @@ TEST_F(ScreeningEndToEnd, ScreensSortsAndExportsTheDemoMarket)
         }
     });
     EXPECT_FALSE(DmServer->companyCTbl.Filtered());
+}
+
+// The reload sends its query before the wait box is shown, and the dataset's
+// open takes that reply: the server is asked once a reload, for criteria old
+// and new, and the rows are those of the criteria asked.
+TEST_F(ScreeningEndToEnd, AReloadAsksTheServerOnce)
+{
+    const auto screeningCalls = [] {
+        return ClientTestEnv::instance().server().log().count(QStringLiteral(" GetTableTessavar1 "));
+    };
+    // The server writes its line as it answers: wait for it a little.
+    const auto settledCalls = [&](qsizetype expected) {
+        for (int i = 0; i < 200 && screeningCalls() < expected; ++i)
+            QTest::qWait(5);
+        QTest::qWait(20); // room for a second request, were one sent
+        return screeningCalls();
+    };
+    whileOpen([&] {
+        const std::function<void()> changes[] = {
+            [] {},
+            [] { QuarvelFrm->CheckBox3->setChecked(false); },
+            [] { QuarvelFrm->CheckBox9->setChecked(true); },
+            [] { QuarvelFrm->SpinEdit1->setValue(QuarvelFrm->SpinEdit1->value() + 5); },
+        };
+        for (size_t i = 0; i < std::size(changes); ++i) {
+            changes[i]();
+            const qsizetype before = settledCalls(0);
+            QuarvelFrm->Button1Click();
+            EXPECT_EQ(settledCalls(before + 1), before + 1) << "reload " << i;
+            expectShownMatchesTheDatabase("after the reload");
+        }
+    });
 }
 
 } // namespace
