@@ -149,6 +149,11 @@ size_t qHash(const TessavarGridDelegate::KeptKey &k, size_t seed) noexcept
     return combine(seed, k.text);
 }
 
+size_t TessavarGridDelegate::KeptHash::operator()(const KeptKey &k) const noexcept
+{
+    return qHash(k);
+}
+
 bool TessavarGridDelegate::PassSetting::operator==(const PassSetting &o) const
 {
     return model == o.model && style == o.style && widget == o.widget && enabled == o.enabled
@@ -242,13 +247,14 @@ void TessavarGridDelegate::endPass()
     m_passReady = false;
 }
 
-bool TessavarGridDelegate::paintKept(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index)
+const QPixmap *TessavarGridDelegate::keptLook(const QPainter *painter, const QStyleOptionViewItem &given,
+                                              const QModelIndex &index)
 {
     if (!m_passReady || index.model() != m_passModel || (given.state & QStyle::State_HasFocus))
-        return false;
+        return nullptr;
     const int column = index.column();
     if (column < 0 || column >= int(m_passSetting.columns.size()))
-        return false;
+        return nullptr;
     KeptKey key;
     key.column = column;
     key.state = int(given.state);
@@ -276,17 +282,13 @@ bool TessavarGridDelegate::paintKept(QPainter *painter, const QStyleOptionViewIt
     }
     }
 
-    auto found = m_kept.constFind(key);
-    if (found == m_kept.cend()) {
+    auto found = m_kept.find(key);
+    if (found == m_kept.end()) {
         Prepared cell;
         prepareCell(given, index, &cell);
-        const QPixmap pm =
-            cell.direct ? QPixmap() : m_cells->pixmapFor(painter, given, cell.option, cell.variant, cell.draw);
-        found = m_kept.insert(key, pm);
+        QPixmap pm = cell.direct ? QPixmap() : m_cells->pixmapFor(painter, given, cell.option, cell.variant, cell.draw);
         m_keptBytes += qint64(pm.width()) * pm.height() * 4;
+        found = m_kept.emplace(std::move(key), std::move(pm)).first;
     }
-    if (found->isNull())
-        return false; // drawn in place by paint()
-    painter->drawPixmap(given.rect.topLeft(), *found);
-    return true;
+    return found->second.isNull() ? nullptr : &found->second; // null: drawn in place by paint()
 }

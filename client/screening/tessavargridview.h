@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QStyle>
 #include <QTableView>
 
 #include <utility>
 #include <vector>
+
+class QPixmap;
 
 // The screening grid's table view. It draws its grid lines itself, as one-pixel
 // rectangles in the places and colour the table view uses, instead of leaving
@@ -30,23 +33,48 @@ public:
     // tracking, the table view's own lines), the table view draws them.
     void setOwnCells(bool own);
     bool ownCells() const { return m_ownCells; }
+    // The viewport's background filled by the view, only where its own pass
+    // leaves pixels uncovered (beyond the last row and column, the cells drawn
+    // in place, the lines' pixels under a translucent line colour), instead of
+    // by the widget under the whole dirty region before the cells are copied
+    // over it. It applies while the view draws its cells and the viewport
+    // fills a plain opaque colour of its own; the viewport is then marked as
+    // painting itself opaquely (Qt::WA_OpaquePaintEvent). Off: as before, the
+    // widget fills it all (for comparisons).
+    void setOwnBackground(bool own);
+    bool ownBackground() const { return m_ownBackground; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void setupViewport(QWidget *viewport) override;
 
 private:
     void drawGridLines(const QRegion &region);
-    bool drawCells(const QRegion &region);
+    bool drawCells(const QRegion &region, bool fillBackground);
     bool visualRange(QRect *dirty, int x, int y, int *left, int *right, int *top, int *bottom) const;
+    // Whether the view fills the viewport's background itself, and the
+    // attribute set to match.
+    bool backgroundIsOwn() const;
+    void followBackground();
+    void fillUncovered(QPainter *painter, const QRegion &region);
+    QColor gridLineColour(const QStyleOptionViewItem &option) const;
 
     struct Cell
     {
         QRect rect;
         QModelIndex index;
+        QStyle::State state;
+        QPalette::ColorGroup group;
+        const QPixmap *kept; // null: drawn in place
     };
     std::vector<Cell> m_cells; // one pass's cells, kept for the next
     std::vector<std::pair<int, int>> m_columnX; // one pass's column positions and widths
 
+    std::vector<QRect> m_covered; // one pass's rectangles that its copies cover
+    std::vector<QRect> m_uncovered; // and those left to fill
+
     bool m_ownLines = true;
     bool m_ownCells = true;
+    bool m_ownBackground = true;
 };
