@@ -255,7 +255,7 @@ void DataSet::placeEverySlot()
     m_leftCount = 0;
 }
 
-const QVariant &DataSet::heldValue(const Rec *rec, int slot) const
+inline const QVariant &DataSet::heldValue(const Rec *rec, int slot) const
 {
     static const QVariant null;
     const int place = m_place[size_t(slot)];
@@ -264,7 +264,7 @@ const QVariant &DataSet::heldValue(const Rec *rec, int slot) const
     return rec->left ? rec->left[size_t(-1 - place)] : null;
 }
 
-QVariant &DataSet::holdValue(const Rec *rec, int slot) const
+inline QVariant &DataSet::holdValue(const Rec *rec, int slot) const
 {
     const int place = m_place[size_t(slot)];
     if (place >= 0)
@@ -320,7 +320,7 @@ FieldText DataSet::textOf(const Rec *rec, const Field &field) const
             const char *utf8 = store->bytes.data() + (cell->span >> 32);
             const qsizetype size = qsizetype(cell->span & 0xffffffffu);
             // A leading byte-order mark is not part of the text the cell reads.
-            if (QByteArrayView(utf8, size).startsWith("\xEF\xBB\xBF"))
+            if (size >= 3 && utf8[0] == '\xEF' && utf8[1] == '\xBB' && utf8[2] == '\xBF')
                 break;
             return FieldText::fromUtf8(utf8, size);
         }
@@ -367,7 +367,7 @@ FieldText DataSet::TextViewAt(int row, int field) const
     return textOf(rec, *m_fieldList[size_t(field)]);
 }
 
-void DataSet::setSlot(Rec *rec, int slot, QVariant value) const
+inline void DataSet::setSlot(Rec *rec, int slot, QVariant value) const
 {
     holdValue(rec, slot) = std::move(value);
     rec->clearInCells(slot);
@@ -760,12 +760,13 @@ void DataSet::finishOpen(bool runCalc)
     Q_EMIT stateChanged();
 }
 
-// The records of a large result are freed on a pool thread, while the caller
-// goes on (usually to fetch the next result): nothing else holds them, and
-// what they hold (values, texts) is safe to free from any thread.
+// The records of all but a small result are freed on a pool thread, while
+// the caller goes on (usually to fetch the next result): nothing else holds
+// them, and what they hold (values, texts) is safe to free from any thread.
+// Some tens of records cost about what handing them over does.
 void DataSet::releaseRows(std::vector<std::unique_ptr<Rec>> rows)
 {
-    constexpr std::size_t kFreeAside = 256;
+    constexpr std::size_t kFreeAside = 64;
     if (rows.size() < kFreeAside)
         return;
     auto aside = std::make_shared<std::vector<std::unique_ptr<Rec>>>(std::move(rows));
@@ -987,7 +988,7 @@ int RecordCalc::writableSlot(const Field &field) const
     return field.m_slot;
 }
 
-void RecordCalc::put(int slot, QVariant value)
+inline void RecordCalc::put(int slot, QVariant value)
 {
     m_dataSet->setSlot(m_rec, slot, std::move(value));
 }
