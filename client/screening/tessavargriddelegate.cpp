@@ -149,11 +149,6 @@ size_t qHash(const TessavarGridDelegate::KeptKey &k, size_t seed) noexcept
     return combine(seed, k.text);
 }
 
-size_t TessavarGridDelegate::KeptHash::operator()(const KeptKey &k) const noexcept
-{
-    return qHash(k);
-}
-
 bool TessavarGridDelegate::PassSetting::operator==(const PassSetting &o) const
 {
     return model == o.model && style == o.style && widget == o.widget && enabled == o.enabled
@@ -239,6 +234,7 @@ bool TessavarGridDelegate::beginPass(const QStyleOptionViewItem &base, const QPa
 void TessavarGridDelegate::clearKept()
 {
     m_kept.clear();
+    m_keptLooks.clear();
     m_keptBytes = 0;
 }
 
@@ -282,13 +278,18 @@ const QPixmap *TessavarGridDelegate::keptLook(const QPainter *painter, const QSt
     }
     }
 
-    auto found = m_kept.find(key);
-    if (found == m_kept.end()) {
+    auto found = m_kept.constFind(key);
+    if (found == m_kept.cend()) {
         Prepared cell;
         prepareCell(given, index, &cell);
         QPixmap pm = cell.direct ? QPixmap() : m_cells->pixmapFor(painter, given, cell.option, cell.variant, cell.draw);
-        m_keptBytes += qint64(pm.width()) * pm.height() * 4;
-        found = m_kept.emplace(std::move(key), std::move(pm)).first;
+        const QPixmap *look = nullptr; // drawn in place by paint()
+        if (!pm.isNull()) {
+            m_keptBytes += qint64(pm.width()) * pm.height() * 4;
+            m_keptLooks.push_back(std::move(pm));
+            look = &m_keptLooks.back();
+        }
+        found = m_kept.insert(key, look);
     }
-    return found->second.isNull() ? nullptr : &found->second; // null: drawn in place by paint()
+    return *found;
 }

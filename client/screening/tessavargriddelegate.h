@@ -9,9 +9,9 @@
 #include <QStyledItemDelegate>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace qui {
@@ -161,13 +161,11 @@ private:
     qui::TickDelegate *m_tick;
     std::unique_ptr<qui::CellCache> m_cells;
 
-    struct KeptHash
-    {
-        size_t operator()(const KeptKey &k) const noexcept;
-    };
-    // Null: drawn in place. A map whose entries stay where they are while
-    // others are added, so that a pass's looks can be taken before any is drawn.
-    std::unordered_map<KeptKey, QPixmap, KeptHash> m_kept;
+    // The looks by key (null: drawn in place), in storage where they stay
+    // while others are added, so that a pass's looks can be taken before any
+    // is drawn.
+    QHash<KeptKey, const QPixmap *> m_kept;
+    std::deque<QPixmap> m_keptLooks;
     qint64 m_keptBytes = 0;
     PassSetting m_passSetting;
     const QAbstractItemModel *m_passModel = nullptr;
