@@ -91,6 +91,7 @@ bool TessavarGridView::viewportEvent(QEvent *event)
 
 void TessavarGridView::paintEvent(QPaintEvent *event)
 {
+    m_linedRows.clear();
     QWidget *port = viewport();
     bool fill = port->testAttribute(Qt::WA_OpaquePaintEvent);
     if (fill && !backgroundIsOwn()) {
@@ -223,7 +224,7 @@ bool TessavarGridView::drawCells(const QRegion &region, bool fillBackground)
                 if (place.first == std::numeric_limits<int>::min())
                     place = {columnViewportPosition(column), columnWidth(column)};
                 const QRect rect(place.first + (grid && rightToLeft ? 1 : 0), rowY, place.second - gridSize, rowH);
-                m_cells.push_back({rect, index, {}, QPalette::Normal, nullptr});
+                m_cells.push_back({rect, index, visualRow, {}, QPalette::Normal, nullptr, nullptr});
             }
         }
     }
@@ -242,8 +243,17 @@ bool TessavarGridView::drawCells(const QRegion &region, bool fillBackground)
     // the device's one for one; the opaque lines drawn after the cells cover
     // the grid's space beside and under it.
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
-    const bool copiesCover = fillBackground && dpr == qreal(qRound(dpr)) && dpr > 0;
-    const bool linesCover = copiesCover && grid && gridLineColour(option).alpha() == 255;
+    const bool exact = dpr == qreal(qRound(dpr)) && dpr > 0;
+    const bool copiesCover = fillBackground && exact;
+    const QColor lineColour = gridLineColour(option);
+    const bool opaqueLines = exact && grid && lineColour.alpha() == 255;
+    const bool linesCover = copiesCover && opaqueLines;
+    // Rows whose cells are all copied draw their column lines with them (a
+    // look with its line beside it, as the line drawn after it would leave
+    // it), and the lines skip them. A row with a cell drawn in place, and
+    // the rows beside it, which the cell's strokes may reach, get their lines.
+    enum RowLines : char { NoCells, Copied, Own };
+    std::vector<char> lined(opaqueLines ? std::size_t(qMax(lastRow - firstRow + 1, 0)) : 0, NoCells);
     m_covered.clear();
     for (Cell &cell : m_cells) {
         option.rect = cell.rect;
@@ -267,12 +277,39 @@ bool TessavarGridView::drawCells(const QRegion &region, bool fillBackground)
         if (copiesCover && cell.kept)
             m_covered.push_back(linesCover ? cell.rect.adjusted(rightToLeft ? -1 : 0, 0, rightToLeft ? 0 : 1, 1)
                                            : cell.rect);
+        const int at = cell.visualRow - firstRow;
+        if (!lined.empty() && at >= 0 && at < int(lined.size())) {
+            if (!cell.kept) {
+                for (int r = qMax(at - 1, 0); r <= qMin(at + 1, int(lined.size()) - 1); ++r)
+                    lined[std::size_t(r)] = Own;
+            } else if (lined[std::size_t(at)] == NoCells) {
+                lined[std::size_t(at)] = Copied;
+            }
+        }
+    }
+    if (!lined.empty()) {
+        for (Cell &cell : m_cells) {
+            const int at = cell.visualRow - firstRow;
+            if (cell.kept && at >= 0 && at < int(lined.size()) && lined[std::size_t(at)] == Copied)
+                cell.lined = linedLook(*cell.kept, lineColour.rgba(), rightToLeft);
+        }
+        for (int r = 0; r < int(lined.size()); ++r) {
+            const int row = rows->logicalIndex(firstRow + r);
+            if (lined[std::size_t(r)] == Copied && !rows->isSectionHidden(row)) {
+                const int top = rowViewportPosition(row);
+                m_linedRows.emplace_back(top, top + rowHeight(row) - 1);
+            }
+        }
     }
     if (fillBackground)
         fillUncovered(&painter, region);
 
     QStyle *cellStyle = style();
     for (const Cell &cell : m_cells) {
+        if (cell.lined) {
+            painter.drawPixmap(cell.rect.left() - (rightToLeft ? 1 : 0), cell.rect.top(), *cell.lined);
+            continue;
+        }
         if (cell.kept) {
             painter.drawPixmap(cell.rect.topLeft(), *cell.kept);
             continue;
@@ -382,6 +419,34 @@ void TessavarGridView::fillUncovered(QPainter *painter, const QRegion &region)
     }
 }
 
+// A kept look with its column's line: after it in a left-to-right view,
+// before it from right to left, one device pixel per pixel.
+const QPixmap *TessavarGridView::linedLook(const QPixmap &look, QRgb colour, bool rightToLeft)
+{
+    constexpr qsizetype kMaxLined = 4096;
+    if (colour != m_linedColour || rightToLeft != m_linedRightToLeft || m_linedLooks.size() > kMaxLined) {
+        m_linedLooks.clear();
+        m_linedStore.clear();
+        m_linedColour = colour;
+        m_linedRightToLeft = rightToLeft;
+    }
+    const qint64 key = look.cacheKey();
+    if (const auto found = m_linedLooks.constFind(key); found != m_linedLooks.cend())
+        return *found;
+    const qreal dpr = look.devicePixelRatio();
+    const int width = qRound(look.width() / dpr);
+    const int height = qRound(look.height() / dpr);
+    QPixmap lined(QSize(width + 1, height) * qRound(dpr));
+    lined.setDevicePixelRatio(dpr);
+    {
+        QPainter painter(&lined);
+        painter.drawPixmap(rightToLeft ? 1 : 0, 0, look);
+        painter.fillRect(QRect(rightToLeft ? 0 : width, 0, 1, height), QColor::fromRgba(colour));
+    }
+    m_linedStore.push_back(std::move(lined));
+    return *m_linedLooks.insert(key, &m_linedStore.back());
+}
+
 QColor TessavarGridView::gridLineColour(const QStyleOptionViewItem &option) const
 {
     return QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
@@ -406,6 +471,7 @@ void TessavarGridView::drawGridLines(const QRegion &region)
     const int y = rows->length() - rows->offset() - 1;
 
     QPainter painter(viewport());
+    std::vector<std::pair<int, int>> parts;
     for (QRect dirty : region) {
         int left, right, top, bottom;
         if (!visualRange(&dirty, x, y, &left, &right, &top, &bottom))
@@ -420,11 +486,24 @@ void TessavarGridView::drawGridLines(const QRegion &region)
             const int lineY = rowViewportPosition(row) + rowHeight(row) - 1;
             painter.fillRect(QRect(dirty.left(), lineY, dirty.width(), 1), colour);
         }
+        // Down the rectangle but for the rows whose copies drew their lines.
+        parts.clear();
+        int from = dirty.top();
+        for (const auto &[top, bottom] : m_linedRows) {
+            if (bottom < from || top > dirty.bottom())
+                continue;
+            if (top > from)
+                parts.emplace_back(from, top - 1);
+            from = bottom + 1;
+        }
+        if (from <= dirty.bottom())
+            parts.emplace_back(from, dirty.bottom());
         const auto columnLine = [&](int column) {
             int lineX = columnViewportPosition(column);
             if (!rightToLeft)
                 lineX += columnWidth(column) - 1;
-            painter.fillRect(QRect(lineX, dirty.top(), 1, dirty.height()), colour);
+            for (const auto &[top, bottom] : parts)
+                painter.fillRect(QRect(lineX, top, 1, bottom - top + 1), colour);
         };
         for (int visual = left; visual <= right; ++visual) {
             const int column = columns->logicalIndex(visual);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QStyle>
 #include <QTableView>
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -59,20 +61,30 @@ private:
     void followBackground();
     void fillUncovered(QPainter *painter, const QRegion &region);
     QColor gridLineColour(const QStyleOptionViewItem &option) const;
+    const QPixmap *linedLook(const QPixmap &look, QRgb colour, bool rightToLeft);
 
     struct Cell
     {
         QRect rect;
         QModelIndex index;
+        int visualRow;
         QStyle::State state;
         QPalette::ColorGroup group;
         const QPixmap *kept; // null: drawn in place
+        const QPixmap *lined; // the look with its column's grid line, or null
     };
     std::vector<Cell> m_cells; // one pass's cells, kept for the next
     std::vector<std::pair<int, int>> m_columnX; // one pass's column positions and widths
 
     std::vector<QRect> m_covered; // one pass's rectangles that its copies cover
     std::vector<QRect> m_uncovered; // and those left to fill
+    // One pass's rows (top and bottom) whose column lines its copies drew.
+    std::vector<std::pair<int, int>> m_linedRows;
+    // Kept looks with their column's line beside them, by the look's key.
+    QHash<qint64, const QPixmap *> m_linedLooks;
+    std::deque<QPixmap> m_linedStore;
+    QRgb m_linedColour = 0;
+    bool m_linedRightToLeft = false;
 
     bool m_ownLines = true;
     bool m_ownCells = true;

@@ -1052,6 +1052,12 @@ TEST_F(ScreeningWindow, OwnCellsAreDrawnAsTheTableViewDrawsThem)
     view->setColumnHidden(5, true);
     QCoreApplication::processEvents();
     expectSame("a column wider, one hidden");
+    // Marks whose strokes leave their narrow cells, drawn in place.
+    const int markWidth = view->columnWidth(6);
+    view->setColumnWidth(6, 9);
+    QCoreApplication::processEvents();
+    expectSame("marks drawn in place");
+    view->setColumnWidth(6, markWidth);
 
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, QColor(0xf4, 0xf0, 0xe0));
