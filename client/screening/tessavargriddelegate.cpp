@@ -234,6 +234,7 @@ bool TessavarGridDelegate::beginPass(const QStyleOptionViewItem &base, const QPa
 void TessavarGridDelegate::clearKept()
 {
     m_kept.clear();
+    m_keptLooks.clear();
     m_keptBytes = 0;
 }
 
@@ -242,13 +243,14 @@ void TessavarGridDelegate::endPass()
     m_passReady = false;
 }
 
-bool TessavarGridDelegate::paintKept(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index)
+const QPixmap *TessavarGridDelegate::keptLook(const QPainter *painter, const QStyleOptionViewItem &given,
+                                              const QModelIndex &index)
 {
     if (!m_passReady || index.model() != m_passModel || (given.state & QStyle::State_HasFocus))
-        return false;
+        return nullptr;
     const int column = index.column();
     if (column < 0 || column >= int(m_passSetting.columns.size()))
-        return false;
+        return nullptr;
     KeptKey key;
     key.column = column;
     key.state = int(given.state);
@@ -280,13 +282,14 @@ bool TessavarGridDelegate::paintKept(QPainter *painter, const QStyleOptionViewIt
     if (found == m_kept.cend()) {
         Prepared cell;
         prepareCell(given, index, &cell);
-        const QPixmap pm =
-            cell.direct ? QPixmap() : m_cells->pixmapFor(painter, given, cell.option, cell.variant, cell.draw);
-        found = m_kept.insert(key, pm);
-        m_keptBytes += qint64(pm.width()) * pm.height() * 4;
+        QPixmap pm = cell.direct ? QPixmap() : m_cells->pixmapFor(painter, given, cell.option, cell.variant, cell.draw);
+        const QPixmap *look = nullptr; // drawn in place by paint()
+        if (!pm.isNull()) {
+            m_keptBytes += qint64(pm.width()) * pm.height() * 4;
+            m_keptLooks.push_back(std::move(pm));
+            look = &m_keptLooks.back();
+        }
+        found = m_kept.insert(key, look);
     }
-    if (found->isNull())
-        return false; // drawn in place by paint()
-    painter->drawPixmap(given.rect.topLeft(), *found);
-    return true;
+    return *found;
 }

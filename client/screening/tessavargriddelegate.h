@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,19 +72,21 @@ public:
     // A view's pass over its cells, for views that draw the cells themselves
     // (TessavarGridView). beginPass() takes the view's option (as
     // initViewItemOption gives it) and the painter; between it and endPass(),
-    // paintKept() copies a cell whose look was drawn before in this setting
-    // straight from what it keys on (column, state, size, current row, mark
-    // and text), the option and the cell cache's full key made once per look
-    // instead of once per cell. It returns false, drawing nothing, for a cell
-    // that paint() must draw in place (the focused cell, a mark whose strokes
-    // leave the cell): the view then draws the row panel and calls paint() as
-    // for any cell. beginPass() returns false when the cell cache is off, the
-    // model is not a dataset's or the cells' background is a pattern; the
-    // table view then draws every cell. Any
-    // change of the setting (font, palette, style, model, columns, the
+    // keptLook() gives the drawing of a cell whose look was drawn before in
+    // this setting straight from what it keys on (column, state, size,
+    // current row, mark and text), the option and the cell cache's full key
+    // made once per look instead of once per cell; the view copies it into
+    // the cell, which it covers whole and opaquely (the view's background,
+    // the row panel, then the cell). It stays valid until the next
+    // beginPass(). It is null for a cell that paint() must draw in place (the
+    // focused cell, a mark whose strokes leave the cell): the view then draws
+    // the row panel and calls paint() as for any cell. beginPass() returns
+    // false when the cell cache is off, the model is not a dataset's or the
+    // cells' background is a pattern; the table view then draws every cell.
+    // Any change of the setting (font, palette, style, model, columns, the
     // painter's device) starts afresh.
     bool beginPass(const QStyleOptionViewItem &base, const QPainter *painter, const QAbstractItemModel *model);
-    bool paintKept(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index);
+    const QPixmap *keptLook(const QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index);
     void endPass();
     int keptLooks() const { return int(m_kept.size()); }
 
@@ -158,7 +161,11 @@ private:
     qui::TickDelegate *m_tick;
     std::unique_ptr<qui::CellCache> m_cells;
 
-    QHash<KeptKey, QPixmap> m_kept; // null: drawn in place
+    // The looks by key (null: drawn in place), in storage where they stay
+    // while others are added, so that a pass's looks can be taken before any
+    // is drawn.
+    QHash<KeptKey, const QPixmap *> m_kept;
+    std::deque<QPixmap> m_keptLooks;
     qint64 m_keptBytes = 0;
     PassSetting m_passSetting;
     const QAbstractItemModel *m_passModel = nullptr;

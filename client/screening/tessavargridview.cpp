@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -14,6 +15,7 @@ TessavarGridView::TessavarGridView(QWidget *parent) : QTableView(parent)
 {
     // The view keeps the grid's space in every cell and strokes nothing.
     setGridStyle(Qt::NoPen);
+    followBackground();
 }
 
 TessavarGridView::~TessavarGridView() = default;
@@ -31,13 +33,83 @@ void TessavarGridView::setOwnCells(bool own)
     if (own == m_ownCells)
         return;
     m_ownCells = own;
+    followBackground();
     viewport()->update();
+}
+
+void TessavarGridView::setOwnBackground(bool own)
+{
+    if (own == m_ownBackground)
+        return;
+    m_ownBackground = own;
+    followBackground();
+    viewport()->update();
+}
+
+// The widget fills an opaque background of one plain colour under the whole
+// dirty region, a rectangle at a time (QWidgetPrivate::paintBackground): the
+// view fills the same colour where its pass leaves pixels uncovered, which
+// gives the same pixels. Any other background stays the widget's.
+bool TessavarGridView::backgroundIsOwn() const
+{
+    const QWidget *port = viewport();
+    if (!m_ownBackground || !m_ownCells || !port || !port->autoFillBackground()
+        || port->testAttribute(Qt::WA_StyledBackground) || port->testAttribute(Qt::WA_NoSystemBackground)
+        || port->testAttribute(Qt::WA_PaintOnScreen))
+        return false;
+    const QBrush brush = port->palette().brush(port->backgroundRole());
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+}
+
+void TessavarGridView::followBackground()
+{
+    QWidget *port = viewport();
+    const bool own = backgroundIsOwn();
+    if (port && port->testAttribute(Qt::WA_OpaquePaintEvent) != own)
+        port->setAttribute(Qt::WA_OpaquePaintEvent, own);
+}
+
+void TessavarGridView::setupViewport(QWidget *viewport)
+{
+    QTableView::setupViewport(viewport);
+    followBackground();
+}
+
+bool TessavarGridView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+        followBackground();
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void TessavarGridView::paintEvent(QPaintEvent *event)
 {
-    if (!m_ownCells || !(m_ownLines || !showGrid()) || !drawCells(event->region()))
+    m_linedRows.clear();
+    QWidget *port = viewport();
+    bool fill = port->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (fill && !backgroundIsOwn()) {
+        // The viewport's fill changed without an event (its automatic fill
+        // switched off): this pass fills as before, the next is the widget's.
+        fill = port->autoFillBackground();
+        followBackground();
+        port->update();
+    }
+    if (!m_ownCells || !(m_ownLines || !showGrid()) || !drawCells(event->region(), fill)) {
+        if (fill) {
+            QPainter painter(port);
+            const QBrush brush = port->palette().brush(port->backgroundRole());
+            for (const QRect &rect : event->region())
+                painter.fillRect(rect, brush);
+        }
         QTableView::paintEvent(event);
+    }
     if (m_ownLines && showGrid())
         drawGridLines(event->region());
 }
@@ -77,7 +149,9 @@ bool TessavarGridView::visualRange(QRect *dirty, int x, int y, int *left, int *r
 // in visual order, every cell once; the cell's option as the view gives it
 // (its selection, hover, enabled state and focus), the row panel and then the
 // delegate. Returns false, having drawn nothing, where it does not apply.
-bool TessavarGridView::drawCells(const QRegion &region)
+// With `fillBackground` it fills the viewport's background first where the
+// copied looks and the grid lines drawn after it leave pixels uncovered.
+bool TessavarGridView::drawCells(const QRegion &region, bool fillBackground)
 {
     auto *delegate = qobject_cast<TessavarGridDelegate *>(itemDelegate());
     QAbstractItemModel *itemModel = model();
@@ -88,6 +162,9 @@ bool TessavarGridView::drawCells(const QRegion &region)
         return false;
     if (columns->count() == 0 || rows->count() == 0) {
         QPainter painter(viewport());
+        m_covered.clear();
+        if (fillBackground)
+            fillUncovered(&painter, region);
         return true; // nothing to draw, as the table view draws nothing
     }
 
@@ -147,7 +224,7 @@ bool TessavarGridView::drawCells(const QRegion &region)
                 if (place.first == std::numeric_limits<int>::min())
                     place = {columnViewportPosition(column), columnWidth(column)};
                 const QRect rect(place.first + (grid && rightToLeft ? 1 : 0), rowY, place.second - gridSize, rowH);
-                m_cells.push_back({rect, index});
+                m_cells.push_back({rect, index, visualRow, {}, QPalette::Normal, nullptr, nullptr});
             }
         }
     }
@@ -159,14 +236,33 @@ bool TessavarGridView::drawCells(const QRegion &region)
     const QModelIndex current = currentIndex();
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const QStyle::State base = option.state;
-    QStyle *cellStyle = style();
-    for (const Cell &cell : m_cells) {
+    const QPalette::ColorGroup baseGroup = option.palette.currentColorGroup();
+    // Each cell's option, and its look where one is kept, before anything is
+    // drawn: the background goes under what the copies leave uncovered.
+    // A copy covers its cell opaquely (see keptLook) where its pixels meet
+    // the device's one for one; the opaque lines drawn after the cells cover
+    // the grid's space beside and under it.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const bool exact = dpr == qreal(qRound(dpr)) && dpr > 0;
+    const bool copiesCover = fillBackground && exact;
+    const QColor lineColour = gridLineColour(option);
+    const bool opaqueLines = exact && grid && lineColour.alpha() == 255;
+    const bool linesCover = copiesCover && opaqueLines;
+    // Rows whose cells are all copied draw their column lines with them (a
+    // look with its line beside it, as the line drawn after it would leave
+    // it), and the lines skip them. A row with a cell drawn in place, and
+    // the rows beside it, which the cell's strokes may reach, get their lines.
+    enum RowLines : char { NoCells, Copied, Own };
+    std::vector<char> lined(opaqueLines ? std::size_t(qMax(lastRow - firstRow + 1, 0)) : 0, NoCells);
+    m_covered.clear();
+    for (Cell &cell : m_cells) {
         option.rect = cell.rect;
         option.state = base;
         if (selection && selection->isSelected(cell.index))
             option.state |= QStyle::State_Selected;
+        QPalette::ColorGroup group = baseGroup;
         if (base & QStyle::State_Enabled) {
-            QPalette::ColorGroup group = QPalette::Normal;
+            group = QPalette::Normal;
             if (!(itemModel->flags(cell.index) & Qt::ItemIsEnabled)) {
                 option.state &= ~QStyle::State_Enabled;
                 group = QPalette::Disabled;
@@ -175,14 +271,185 @@ bool TessavarGridView::drawCells(const QRegion &region)
         }
         if (focus && cell.index == current)
             option.state |= QStyle::State_HasFocus;
-        if (delegate->paintKept(&painter, option, cell.index))
+        cell.state = option.state;
+        cell.group = group;
+        cell.kept = delegate->keptLook(&painter, option, cell.index);
+        if (copiesCover && cell.kept)
+            m_covered.push_back(linesCover ? cell.rect.adjusted(rightToLeft ? -1 : 0, 0, rightToLeft ? 0 : 1, 1)
+                                           : cell.rect);
+        const int at = cell.visualRow - firstRow;
+        if (!lined.empty() && at >= 0 && at < int(lined.size())) {
+            if (!cell.kept) {
+                for (int r = qMax(at - 1, 0); r <= qMin(at + 1, int(lined.size()) - 1); ++r)
+                    lined[std::size_t(r)] = Own;
+            } else if (lined[std::size_t(at)] == NoCells) {
+                lined[std::size_t(at)] = Copied;
+            }
+        }
+    }
+    if (!lined.empty()) {
+        for (Cell &cell : m_cells) {
+            const int at = cell.visualRow - firstRow;
+            if (cell.kept && at >= 0 && at < int(lined.size()) && lined[std::size_t(at)] == Copied)
+                cell.lined = linedLook(*cell.kept, lineColour.rgba(), rightToLeft);
+        }
+        for (int r = 0; r < int(lined.size()); ++r) {
+            const int row = rows->logicalIndex(firstRow + r);
+            if (lined[std::size_t(r)] == Copied && !rows->isSectionHidden(row)) {
+                const int top = rowViewportPosition(row);
+                m_linedRows.emplace_back(top, top + rowHeight(row) - 1);
+            }
+        }
+    }
+    if (fillBackground)
+        fillUncovered(&painter, region);
+
+    QStyle *cellStyle = style();
+    for (const Cell &cell : m_cells) {
+        if (cell.lined) {
+            painter.drawPixmap(cell.rect.left() - (rightToLeft ? 1 : 0), cell.rect.top(), *cell.lined);
             continue;
+        }
+        if (cell.kept) {
+            painter.drawPixmap(cell.rect.topLeft(), *cell.kept);
+            continue;
+        }
+        option.rect = cell.rect;
+        option.state = cell.state;
+        if (base & QStyle::State_Enabled)
+            option.palette.setCurrentColorGroup(cell.group);
         cellStyle->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
         delegate->paint(&painter, option, cell.index);
     }
     delegate->endPass();
     m_cells.clear();
+    m_covered.clear();
     return true;
+}
+
+// Fills the viewport's background over the region but for the rectangles of
+// m_covered. Those come in bands, one per row: the rectangles of a band share
+// its top and bottom, and bands do not overlap. Anything else fills it all.
+// The areas left of consecutive bands that line up (the space beyond the
+// last column) are filled as one.
+void TessavarGridView::fillUncovered(QPainter *painter, const QRegion &region)
+{
+    const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
+    struct Band
+    {
+        int top, bottom;
+        std::size_t begin, end;
+    };
+    // The cells come row by row, each row in visual order (from right to left
+    // in a right-to-left view): a band's run is put from left to right.
+    const auto bandsOf = [this](std::vector<Band> *bands) {
+        bands->clear();
+        for (std::size_t i = 0; i < m_covered.size();) {
+            const QRect &first = m_covered[i];
+            Band band{first.top(), first.bottom(), i, i};
+            while (band.end < m_covered.size() && m_covered[band.end].top() == band.top) {
+                if (m_covered[band.end].bottom() != band.bottom)
+                    return false;
+                ++band.end;
+            }
+            const auto begin = m_covered.begin() + std::ptrdiff_t(band.begin);
+            const auto end = m_covered.begin() + std::ptrdiff_t(band.end);
+            const auto byLeft = [](const QRect &a, const QRect &b) { return a.left() < b.left(); };
+            if (!std::is_sorted(begin, end, byLeft)) {
+                std::reverse(begin, end);
+                if (!std::is_sorted(begin, end, byLeft))
+                    return false;
+            }
+            if (!bands->empty() && bands->back().bottom >= band.top)
+                return false;
+            bands->push_back(band);
+            i = band.end;
+        }
+        return true;
+    };
+    std::vector<Band> bands;
+    if (!bandsOf(&bands)) {
+        std::sort(m_covered.begin(), m_covered.end(), [](const QRect &a, const QRect &b) {
+            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        });
+        if (!bandsOf(&bands)) {
+            for (const QRect &rect : region)
+                painter->fillRect(rect, brush);
+            return;
+        }
+    }
+
+    for (const QRect &rect : region) {
+        m_uncovered.clear();
+        const auto leave = [&](const QRect &part) {
+            // A rectangle with the same sides just above it grows instead.
+            for (QRect &above : m_uncovered) {
+                if (above.left() == part.left() && above.right() == part.right() && above.bottom() + 1 == part.top()) {
+                    above.setBottom(part.bottom());
+                    return;
+                }
+            }
+            m_uncovered.push_back(part);
+        };
+        int y = rect.top();
+        for (const Band &band : bands) {
+            if (band.bottom < rect.top())
+                continue;
+            if (band.top > rect.bottom())
+                break;
+            const int top = std::max(band.top, rect.top());
+            const int bottom = std::min(band.bottom, rect.bottom());
+            if (top > y)
+                leave(QRect(rect.left(), y, rect.width(), top - y));
+            int x = rect.left();
+            for (std::size_t k = band.begin; k < band.end && x <= rect.right(); ++k) {
+                const QRect &covered = m_covered[k];
+                if (covered.left() > x)
+                    leave(QRect(x, top, std::min(covered.left(), rect.right() + 1) - x, bottom - top + 1));
+                x = std::max(x, covered.right() + 1);
+            }
+            if (x <= rect.right())
+                leave(QRect(x, top, rect.right() + 1 - x, bottom - top + 1));
+            y = bottom + 1;
+        }
+        if (y <= rect.bottom())
+            leave(QRect(rect.left(), y, rect.width(), rect.bottom() + 1 - y));
+        for (const QRect &part : m_uncovered)
+            painter->fillRect(part, brush);
+    }
+}
+
+// A kept look with its column's line: after it in a left-to-right view,
+// before it from right to left, one device pixel per pixel.
+const QPixmap *TessavarGridView::linedLook(const QPixmap &look, QRgb colour, bool rightToLeft)
+{
+    constexpr qsizetype kMaxLined = 4096;
+    if (colour != m_linedColour || rightToLeft != m_linedRightToLeft || m_linedLooks.size() > kMaxLined) {
+        m_linedLooks.clear();
+        m_linedStore.clear();
+        m_linedColour = colour;
+        m_linedRightToLeft = rightToLeft;
+    }
+    const qint64 key = look.cacheKey();
+    if (const auto found = m_linedLooks.constFind(key); found != m_linedLooks.cend())
+        return *found;
+    const qreal dpr = look.devicePixelRatio();
+    const int width = qRound(look.width() / dpr);
+    const int height = qRound(look.height() / dpr);
+    QPixmap lined(QSize(width + 1, height) * qRound(dpr));
+    lined.setDevicePixelRatio(dpr);
+    {
+        QPainter painter(&lined);
+        painter.drawPixmap(rightToLeft ? 1 : 0, 0, look);
+        painter.fillRect(QRect(rightToLeft ? 0 : width, 0, 1, height), QColor::fromRgba(colour));
+    }
+    m_linedStore.push_back(std::move(lined));
+    return *m_linedLooks.insert(key, &m_linedStore.back());
+}
+
+QColor TessavarGridView::gridLineColour(const QStyleOptionViewItem &option) const
+{
+    return QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
 }
 
 // The lines where the table view strokes them: per rectangle of the region,
@@ -197,14 +464,14 @@ void TessavarGridView::drawGridLines(const QRegion &region)
         return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const QColor colour =
-        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const QColor colour = gridLineColour(option);
     const bool rightToLeft = isRightToLeft();
     const bool leadingLine = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
     const int x = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
     const int y = rows->length() - rows->offset() - 1;
 
     QPainter painter(viewport());
+    std::vector<std::pair<int, int>> parts;
     for (QRect dirty : region) {
         int left, right, top, bottom;
         if (!visualRange(&dirty, x, y, &left, &right, &top, &bottom))
@@ -219,11 +486,24 @@ void TessavarGridView::drawGridLines(const QRegion &region)
             const int lineY = rowViewportPosition(row) + rowHeight(row) - 1;
             painter.fillRect(QRect(dirty.left(), lineY, dirty.width(), 1), colour);
         }
+        // Down the rectangle but for the rows whose copies drew their lines.
+        parts.clear();
+        int from = dirty.top();
+        for (const auto &[top, bottom] : m_linedRows) {
+            if (bottom < from || top > dirty.bottom())
+                continue;
+            if (top > from)
+                parts.emplace_back(from, top - 1);
+            from = bottom + 1;
+        }
+        if (from <= dirty.bottom())
+            parts.emplace_back(from, dirty.bottom());
         const auto columnLine = [&](int column) {
             int lineX = columnViewportPosition(column);
             if (!rightToLeft)
                 lineX += columnWidth(column) - 1;
-            painter.fillRect(QRect(lineX, dirty.top(), 1, dirty.height()), colour);
+            for (const auto &[top, bottom] : parts)
+                painter.fillRect(QRect(lineX, top, 1, bottom - top + 1), colour);
         };
         for (int visual = left; visual <= right; ++visual) {
             const int column = columns->logicalIndex(visual);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QHash>
+#include <QStyle>
 #include <QTableView>
 
+#include <deque>
 #include <utility>
 #include <vector>
+
+class QPixmap;
 
 // The screening grid's table view. It draws its grid lines itself, as one-pixel
 // rectangles in the places and colour the table view uses, instead of leaving
@@ -30,23 +35,58 @@ public:
     // tracking, the table view's own lines), the table view draws them.
     void setOwnCells(bool own);
     bool ownCells() const { return m_ownCells; }
+    // The viewport's background filled by the view, only where its own pass
+    // leaves pixels uncovered (beyond the last row and column, the cells drawn
+    // in place, the lines' pixels under a translucent line colour), instead of
+    // by the widget under the whole dirty region before the cells are copied
+    // over it. It applies while the view draws its cells and the viewport
+    // fills a plain opaque colour of its own; the viewport is then marked as
+    // painting itself opaquely (Qt::WA_OpaquePaintEvent). Off: as before, the
+    // widget fills it all (for comparisons).
+    void setOwnBackground(bool own);
+    bool ownBackground() const { return m_ownBackground; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void setupViewport(QWidget *viewport) override;
 
 private:
     void drawGridLines(const QRegion &region);
-    bool drawCells(const QRegion &region);
+    bool drawCells(const QRegion &region, bool fillBackground);
     bool visualRange(QRect *dirty, int x, int y, int *left, int *right, int *top, int *bottom) const;
+    // Whether the view fills the viewport's background itself, and the
+    // attribute set to match.
+    bool backgroundIsOwn() const;
+    void followBackground();
+    void fillUncovered(QPainter *painter, const QRegion &region);
+    QColor gridLineColour(const QStyleOptionViewItem &option) const;
+    const QPixmap *linedLook(const QPixmap &look, QRgb colour, bool rightToLeft);
 
     struct Cell
     {
         QRect rect;
         QModelIndex index;
+        int visualRow;
+        QStyle::State state;
+        QPalette::ColorGroup group;
+        const QPixmap *kept; // null: drawn in place
+        const QPixmap *lined; // the look with its column's grid line, or null
     };
     std::vector<Cell> m_cells; // one pass's cells, kept for the next
     std::vector<std::pair<int, int>> m_columnX; // one pass's column positions and widths
 
+    std::vector<QRect> m_covered; // one pass's rectangles that its copies cover
+    std::vector<QRect> m_uncovered; // and those left to fill
+    // One pass's rows (top and bottom) whose column lines its copies drew.
+    std::vector<std::pair<int, int>> m_linedRows;
+    // Kept looks with their column's line beside them, by the look's key.
+    QHash<qint64, const QPixmap *> m_linedLooks;
+    std::deque<QPixmap> m_linedStore;
+    QRgb m_linedColour = 0;
+    bool m_linedRightToLeft = false;
+
     bool m_ownLines = true;
     bool m_ownCells = true;
+    bool m_ownBackground = true;
 };

@@ -59,11 +59,23 @@ bool textIs(const qdata::FieldText &value, QLatin1StringView ascii)
 // field text in bytes is compared without a QString.
 struct Utf8Text
 {
-    explicit Utf8Text(const QString &s) : text(s), utf8(s.toUtf8()), exact(QString::fromUtf8(utf8) == s) {}
+    explicit Utf8Text(const QString &s)
+        : text(s), utf8(s.toUtf8()), exact(QString::fromUtf8(utf8) == s),
+          plain(exact && !s.contains(QChar::ReplacementCharacter))
+    {
+    }
     QString text;
     QByteArray utf8;
     bool exact; // the bytes give the text back (no unpaired surrogate)
+    // Also no replacement character, which invalid bytes read as: only these
+    // very bytes read as this text (but for a byte-order mark before them).
+    bool plain;
 };
+
+bool startsWithByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF';
+}
 
 bool textIs(const QString &text, const Utf8Text &other)
 {
@@ -81,9 +93,10 @@ bool textIs(const qdata::FieldText &value, const Utf8Text &other)
         return value.string() == other.text;
     const QUtf8StringView bytes = value.utf8();
     const QByteArrayView raw(bytes.data(), bytes.size());
-    // Valid UTF-8 without a byte-order mark gives the same text as its bytes
-    // compare; anything else is compared as the text it makes.
-    if (other.exact && !raw.startsWith("\xEF\xBB\xBF") && bytes.isValidUtf8())
+    // Bytes without a byte-order mark read as a plain text only when they are
+    // its bytes; valid UTF-8 gives the same text as its bytes compare;
+    // anything else is compared as the text it makes.
+    if (!startsWithByteOrderMark(raw) && (other.plain || (other.exact && bytes.isValidUtf8())))
         return raw == QByteArrayView(other.utf8);
     return QString::fromUtf8(raw) == other.text;
 }

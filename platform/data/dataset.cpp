@@ -21,11 +21,16 @@ namespace qdata {
 
 // A record. A data slot of a record fetched from a source may still lie in the
 // result's cells (its bit in `fromCells` is set): it is read from there the
-// first time, and kept in `v` from then on, so that a text becomes a QString
-// only when someone reads it, and once.
+// first time, and kept from then on, so that a text becomes a QString only
+// when someone reads it, and once. A record keeps its own values in `v`, one
+// per slot that is not a text of the cells (see DataSet::m_place): with a
+// result of cells, only the calculated fields, the typed fields and any
+// field the result lacks, so that a record costs no value per fetched text.
+// The texts that leave the cells go to `left`, made when the first one does.
 struct DataSet::Rec
 {
-    mutable QList<QVariant> v;                       // one value per slotted field
+    mutable QList<QVariant> v;                       // the record's own values
+    mutable std::unique_ptr<QVariant[]> left;        // the texts that left the cells
     mutable QVarLengthArray<quint64, 2> fromCells;   // a bit per slot: still in the cells
     int cellRow = -1;    // the row of the fetched result, -1 for none
     quint64 id = 0;
@@ -197,6 +202,7 @@ void DataSet::rebuildFieldList()
         names.append(f->FieldName());
     }
     m_slotCount = slot;
+    placeEverySlot();
     m_calcSlots.clear();
     for (const Field *f : m_fieldList) {
         if (f->Kind() == FieldKind::Calculated || f->Kind() == FieldKind::InternalCalc)
@@ -241,6 +247,49 @@ QList<int> DataSet::resolveFields(const QString &fields, bool forIndex) const
 
 // ---------------------------------------------------------------- values
 
+void DataSet::placeEverySlot()
+{
+    m_place.resize(size_t(m_slotCount));
+    std::iota(m_place.begin(), m_place.end(), 0);
+    m_ownCount = m_slotCount;
+    m_leftCount = 0;
+}
+
+inline const QVariant &DataSet::heldValue(const Rec *rec, int slot) const
+{
+    static const QVariant null;
+    const int place = m_place[size_t(slot)];
+    if (place >= 0)
+        return rec->v.at(place);
+    return rec->left ? rec->left[size_t(-1 - place)] : null;
+}
+
+inline QVariant &DataSet::holdValue(const Rec *rec, int slot) const
+{
+    const int place = m_place[size_t(slot)];
+    if (place >= 0)
+        return rec->v[place];
+    if (!rec->left)
+        rec->left = std::make_unique<QVariant[]>(size_t(m_leftCount));
+    return rec->left[size_t(-1 - place)];
+}
+
+std::unique_ptr<DataSet::Rec> DataSet::copyOf(const Rec &rec) const
+{
+    auto copy = std::make_unique<Rec>();
+    copy->v = rec.v;
+    if (rec.left) {
+        copy->left = std::make_unique<QVariant[]>(size_t(m_leftCount));
+        std::copy(rec.left.get(), rec.left.get() + m_leftCount, copy->left.get());
+    }
+    copy->fromCells = rec.fromCells;
+    copy->cellRow = rec.cellRow;
+    copy->id = rec.id;
+    copy->natural = rec.natural;
+    copy->filterOk = rec.filterOk;
+    return copy;
+}
+
 const QVariant &DataSet::slotValue(const Rec *rec, int slot) const
 {
     if (rec->inCells(slot)) {
@@ -250,10 +299,12 @@ const QVariant &DataSet::slotValue(const Rec *rec, int slot) const
         const FieldType type = m_slotTypes[size_t(slot)];
         if (!conv::isStored(v, type))
             v = conv::toStored(v, type);
-        rec->v[slot] = std::move(v);
+        QVariant &held = holdValue(rec, slot);
+        held = std::move(v);
         rec->clearInCells(slot);
+        return held;
     }
-    return rec->v.at(slot);
+    return heldValue(rec, slot);
 }
 
 FieldText DataSet::textOf(const Rec *rec, const Field &field) const
@@ -269,7 +320,7 @@ FieldText DataSet::textOf(const Rec *rec, const Field &field) const
             const char *utf8 = store->bytes.data() + (cell->span >> 32);
             const qsizetype size = qsizetype(cell->span & 0xffffffffu);
             // A leading byte-order mark is not part of the text the cell reads.
-            if (QByteArrayView(utf8, size).startsWith("\xEF\xBB\xBF"))
+            if (size >= 3 && utf8[0] == '\xEF' && utf8[1] == '\xBB' && utf8[2] == '\xBF')
                 break;
             return FieldText::fromUtf8(utf8, size);
         }
@@ -316,9 +367,9 @@ FieldText DataSet::TextViewAt(int row, int field) const
     return textOf(rec, *m_fieldList[size_t(field)]);
 }
 
-void DataSet::setSlot(Rec *rec, int slot, QVariant value)
+inline void DataSet::setSlot(Rec *rec, int slot, QVariant value) const
 {
-    rec->v[slot] = std::move(value);
+    holdValue(rec, slot) = std::move(value);
     rec->clearInCells(slot);
 }
 
@@ -591,6 +642,13 @@ void DataSet::fillRows(ResultSet &result)
         m_cells = result.rows;
         m_cellFrom = from;
         m_slotTypes = types;
+        // The texts of the cells are no record's own values.
+        m_ownCount = 0;
+        m_leftCount = 0;
+        for (int s = 0; s < m_slotCount; ++s) {
+            const bool text = from[size_t(s)] >= 0 && types[size_t(s)] == FieldType::String;
+            m_place[size_t(s)] = text ? -1 - m_leftCount++ : m_ownCount++;
+        }
         // The String slots of a full-width row all stay in the cells: their
         // bits are set word by word, and only the other slots are looked at.
         const qsizetype words = (m_slotCount + 63) / 64;
@@ -614,7 +672,7 @@ void DataSet::fillRows(ResultSet &result)
                 return;
             }
             try {
-                rec->v[s] = conv::toStored(m_cells.value(r, c), types[size_t(s)]);
+                holdValue(rec, s) = conv::toStored(m_cells.value(r, c), types[size_t(s)]);
             } catch (const EConvertError &e) {
                 typeMismatch(s, r, e);
             }
@@ -624,7 +682,7 @@ void DataSet::fillRows(ResultSet &result)
             rec->id = m_nextId++;
             rec->natural = int(r);
             rec->cellRow = int(r);
-            rec->v.resize(m_slotCount);
+            rec->v.resize(m_ownCount);
             const qsizetype width = m_cells.width(r);
             if (widest < width) {
                 rec->fromCells = stringBits;
@@ -702,12 +760,13 @@ void DataSet::finishOpen(bool runCalc)
     Q_EMIT stateChanged();
 }
 
-// The records of a large result are freed on a pool thread, while the caller
-// goes on (usually to fetch the next result): nothing else holds them, and
-// what they hold (values, texts) is safe to free from any thread.
+// The records of all but a small result are freed on a pool thread, while
+// the caller goes on (usually to fetch the next result): nothing else holds
+// them, and what they hold (values, texts) is safe to free from any thread.
+// Some tens of records cost about what handing them over does.
 void DataSet::releaseRows(std::vector<std::unique_ptr<Rec>> rows)
 {
-    constexpr std::size_t kFreeAside = 256;
+    constexpr std::size_t kFreeAside = 64;
     if (rows.size() < kFreeAside)
         return;
     auto aside = std::make_shared<std::vector<std::unique_ptr<Rec>>>(std::move(rows));
@@ -731,6 +790,7 @@ void DataSet::closeInternal(bool notifyViews)
         m_cells.clear();
         m_cellFrom.clear();
         m_slotTypes.clear();
+        placeEverySlot();
     }
     m_order.clear();
     m_orderValid = false;
@@ -825,7 +885,7 @@ void DataSet::calcAllRecords()
                 Rec *rec = m_rows[i].get();
                 // A record just fetched holds nothing yet in these slots.
                 for (const int slot : m_calcSlots) {
-                    if (rec->v.at(slot).isValid() || rec->inCells(slot))
+                    if (heldValue(rec, slot).isValid() || rec->inCells(slot))
                         setSlot(rec, slot, QVariant());
                 }
                 RecordCalc one(this, rec, int(i) + 1, &lookups);
@@ -928,10 +988,9 @@ int RecordCalc::writableSlot(const Field &field) const
     return field.m_slot;
 }
 
-void RecordCalc::put(int slot, QVariant value)
+inline void RecordCalc::put(int slot, QVariant value)
 {
-    m_rec->v[slot] = std::move(value);
-    m_rec->clearInCells(slot);
+    m_dataSet->setSlot(m_rec, slot, std::move(value));
 }
 
 void RecordCalc::SetValue(const Field &field, QVariant value)
@@ -1129,7 +1188,7 @@ order::Column DataSet::orderColumn(const SortCol &col) const
                 }
                 continue;
             }
-            const QVariant &v = rec->v.at(slot);
+            const QVariant &v = heldValue(rec, slot);
             if (real) {
                 if (const double *x = conv::heldAs<double>(v)) {
                     k.words[i] = order::wordOf(*x);
@@ -1720,7 +1779,7 @@ void DataSet::Append()
     if (m_readOnly)
         raise(DataError::ReadOnly, QStringLiteral("Cannot modify a read-only dataset"));
     m_edit = std::make_unique<Rec>();
-    m_edit->v.resize(m_slotCount);
+    m_edit->v.resize(m_ownCount);
     m_editTarget = nullptr;
     m_insertAt = int(m_rows.size());
     m_cur = m_edit.get();
@@ -1734,7 +1793,7 @@ void DataSet::Insert()
     if (m_readOnly)
         raise(DataError::ReadOnly, QStringLiteral("Cannot modify a read-only dataset"));
     m_edit = std::make_unique<Rec>();
-    m_edit->v.resize(m_slotCount);
+    m_edit->v.resize(m_ownCount);
     m_editTarget = nullptr;
     m_insertAt = m_pos >= 0 ? m_view[size_t(m_pos)]->natural : int(m_rows.size());
     setState(DataSetState::Insert);
@@ -1752,7 +1811,7 @@ void DataSet::Edit()
     if (m_pos < 0)
         raise(DataError::NoRecord, QStringLiteral("Cannot perform this operation on an empty dataset"));
     m_editTarget = m_view[size_t(m_pos)];
-    m_edit = std::make_unique<Rec>(*m_editTarget);
+    m_edit = copyOf(*m_editTarget);
     setState(DataSetState::Edit);
     m_cur = m_edit.get();
 }
@@ -1791,6 +1850,7 @@ void DataSet::Post()
     } else {
         target = m_editTarget;
         target->v = std::move(m_edit->v);
+        target->left = std::move(m_edit->left);
         target->fromCells = m_edit->fromCells;
         m_edit.reset();
     }

@@ -232,7 +232,13 @@ private:
 
     // A slot's value, taken from the fetched cells at its first read.
     const QVariant &slotValue(const Rec *rec, int slot) const;
-    void setSlot(Rec *rec, int slot, QVariant value);
+    void setSlot(Rec *rec, int slot, QVariant value) const;
+    // A slot's value outside the cells (null for a text never taken from
+    // them), and the place to put one.
+    const QVariant &heldValue(const Rec *rec, int slot) const;
+    QVariant &holdValue(const Rec *rec, int slot) const;
+    void placeEverySlot();
+    std::unique_ptr<Rec> copyOf(const Rec &rec) const;
     QVariant readField(const Field &field) const;
     FieldText fieldText(const Field &field) const;
     FieldText textOf(const Rec *rec, const Field &field) const;
@@ -297,6 +303,12 @@ private:
     Rows m_cells;                                   // the fetched result whose cells records still read
     std::vector<int> m_cellFrom;                    // per slot, its column in m_cells (-1 none)
     std::vector<FieldType> m_slotTypes;             // per slot, its field's type (with m_cells)
+    // Where a record keeps each slot's value: >= 0, at that place of its own
+    // values; < 0, a text of the cells, at -1 - place among those that left
+    // them. Every slot is a record's own but while a result of cells is open.
+    std::vector<int> m_place;
+    int m_ownCount = 0;
+    int m_leftCount = 0;
     std::vector<Rec *> m_order;                     // all records in index order
     bool m_orderValid = false;
     std::vector<Rec *> m_view;                      // filter and master applied

@@ -34,7 +34,7 @@ TickDelegate::Mark TickDelegate::markFor(const QVariant &raw)
     const QString text = raw.toString();
     if (text.isEmpty())
         return Mark::Cross;
-    if (text == QString(QChar(0x00A0)))
+    if (text.size() == 1 && text.front() == QChar(0x00A0))
         return Mark::Check;
     return Mark::Text;
 }

@@ -1052,6 +1052,12 @@ TEST_F(ScreeningWindow, OwnCellsAreDrawnAsTheTableViewDrawsThem)
     view->setColumnHidden(5, true);
     QCoreApplication::processEvents();
     expectSame("a column wider, one hidden");
+    // Marks whose strokes leave their narrow cells, drawn in place.
+    const int markWidth = view->columnWidth(6);
+    view->setColumnWidth(6, 9);
+    QCoreApplication::processEvents();
+    expectSame("marks drawn in place");
+    view->setColumnWidth(6, markWidth);
 
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, QColor(0xf4, 0xf0, 0xe0));
@@ -1075,6 +1081,137 @@ TEST_F(ScreeningWindow, OwnCellsAreDrawnAsTheTableViewDrawsThem)
     view->setLayoutDirection(Qt::LeftToRight);
     QCoreApplication::processEvents();
     expectSame("left to right");
+    frm->hide();
+}
+
+// The grid fills its viewport's background itself, only where its copied
+// looks and lines leave pixels uncovered, instead of letting the widget fill
+// it all under the cells first. Rendered over two different colours (so that
+// a pixel left unpainted shows), whole and in parts, it must give what the
+// widget's own fill gives, in every state that moves what is uncovered: the
+// focused cell drawn in place, selected rows, fewer rows than the viewport
+// holds, a hidden and a wider column, a translucent line colour, no lines,
+// scrolled, left to right; a background the view cannot fill as the widget
+// does is left to the widget.
+TEST_F(ScreeningWindow, TheGridFillsItsBackgroundAsTheWidgetDoes)
+{
+    frm->show();
+    QCoreApplication::processEvents();
+    frm->Timer1->stop();
+    frm->Button1Click();
+    QApplication::setActiveWindow(frm.get());
+    frm->DBGrid1->setFocus();
+    ds().SetRecNo(2);
+    QCoreApplication::processEvents();
+
+    auto *view = qobject_cast<TessavarGridView *>(frm->DBGrid1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->ownBackground());
+    QWidget *viewport = view->viewport();
+    EXPECT_TRUE(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    // The rows end above the viewport's bottom: the rest is background.
+    ASSERT_LT(view->rowViewportPosition(ds().RecordCount() - 1) + view->rowHeight(0), viewport->height());
+
+    auto render = [&](bool own, const QRegion &part, QColor under) {
+        view->setOwnBackground(own);
+        QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(under);
+        viewport->render(&image, QPoint(), part);
+        view->setOwnBackground(true);
+        return image;
+    };
+    auto expectSame = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QRect all = viewport->rect();
+        const int lastRow = ds().RecordCount() - 1;
+        const QRegion parts[] = {
+            QRegion(all),
+            QRegion(QRect(0, view->rowViewportPosition(2), all.width(), view->rowHeight(2))),
+            QRegion(QRect(all.width() / 3, 5, all.width() / 4, all.height() / 2))
+                + QRegion(QRect(7, all.height() / 2 + 9, 40, 30))
+                + QRegion(QRect(all.width() / 2, 3, 60, view->rowHeight(0) * 3)),
+            QRegion(QRect(10, view->rowViewportPosition(lastRow) + 3, all.width() - 20, all.height())),
+        };
+        for (const QRegion &part : parts) {
+            for (const QColor under : {QColor(Qt::magenta), QColor(Qt::green)})
+                EXPECT_EQ(render(true, part, under), render(false, part, under));
+        }
+        return render(true, QRegion(all), Qt::magenta);
+    };
+
+    const QImage first = expectSame("current row, with focus");
+    EXPECT_GT(frm->gridDelegate()->keptLooks(), 0); // the looks were copied
+
+    // Marks whose strokes leave their narrow cells: drawn in place, over the
+    // background where the row is neither current nor selected.
+    const int widths[] = {view->columnWidth(4), view->columnWidth(6)};
+    view->setColumnWidth(4, 7);
+    view->setColumnWidth(6, 9);
+    QCoreApplication::processEvents();
+    expectSame("marks drawn in place");
+    view->setColumnWidth(4, widths[0]);
+    view->setColumnWidth(6, widths[1]);
+
+    const int rows = ds().RecordCount();
+    ASSERT_GE(rows, 4);
+    view->selectionModel()->select(QItemSelection(frm->gridModel()->index(rows - 2, 0),
+                                                  frm->gridModel()->index(rows - 1, 0)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    EXPECT_NE(expectSame("rows selected"), first);
+
+    view->setColumnWidth(9, view->columnWidth(9) + 31);
+    view->setColumnHidden(5, true);
+    QCoreApplication::processEvents();
+    expectSame("a column wider, one hidden");
+
+    // Grid lines in a translucent colour: the background shows through them.
+    const QString sheet = view->styleSheet();
+    view->setStyleSheet(QStringLiteral("QTableView { gridline-color: rgba(16, 64, 144, 96); }"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage translucent = expectSame("translucent lines");
+    EXPECT_NE(translucent, first);
+    view->setShowGrid(false);
+    QCoreApplication::processEvents();
+    EXPECT_NE(expectSame("no lines"), translucent);
+    view->setShowGrid(true);
+    view->setStyleSheet(sheet);
+    QCoreApplication::processEvents();
+
+    frm->resize(500, 300); // scroll bars: some columns and rows out of sight
+    QCoreApplication::processEvents();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+    view->verticalScrollBar()->setValue(1);
+    QCoreApplication::processEvents();
+    expectSame("scrolled both ways");
+    view->setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    expectSame("left to right");
+    view->setLayoutDirection(Qt::RightToLeft);
+
+    // A translucent background: the widget's, with what lies under it. (The
+    // grid's style sheet keeps the view's palette from its viewport.)
+    const QPalette opaque = viewport->palette();
+    QPalette palette = opaque;
+    palette.setColor(QPalette::Base, QColor(0xf4, 0xf0, 0xe0, 0x80));
+    viewport->setPalette(palette);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    expectSame("translucent background");
+    palette.setColor(QPalette::Base, QColor(0xf4, 0xf0, 0xe0));
+    viewport->setPalette(palette);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_NE(expectSame("another opaque background"), first);
+    viewport->setPalette(opaque);
+
+    // No fill of its own: seen at the next paint, which leaves it to the widget.
+    viewport->setAutoFillBackground(false);
+    viewport->repaint();
+    EXPECT_FALSE(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    expectSame("no automatic fill");
+    viewport->setAutoFillBackground(true);
     frm->hide();
 }
 

@@ -271,4 +271,84 @@ TEST(InternalCalc, StoredFieldsServeFiltersAndIndexes)
     EXPECT_EQ(calls, 5); // filtering and sorting never recompute the marks
 }
 
+// A record keeps its calculated and typed values apart from the texts of a
+// fetched result, which it reads in the cells until they are first read as
+// values: an edit, its cancel and its post, an appended record, a row shorter
+// than the others and a reopen must each read every field as it was given.
+TEST(DataSetRecords, EveryValueReadsBackThroughEditsCancelsAndAppends)
+{
+    DataSet ds;
+    ds.AddField(FieldDef::string(QStringLiteral("a"), 20));
+    ds.AddField(FieldDef::string(QStringLiteral("b"), 20));
+    ds.AddField(FieldDef::data(QStringLiteral("n"), I));
+    ds.AddField(FieldDef::internalCalc(QStringLiteral("c"), FieldType::String, 60));
+    ds.SetOnCalcFields([](DataSet &d) {
+        d.FieldByName("c")->SetAsString(d.FieldByName("a")->AsString() + QLatin1Char('|')
+                                        + d.FieldByName("b")->AsString() + QLatin1Char('|')
+                                        + d.FieldByName("n")->AsString());
+    });
+    const auto open = [&ds] {
+        // The third row ends before its "b" and "n".
+        ds.OpenWith(result({col("a"), col("b"), col("n", I)},
+                           {{QStringLiteral("a0"), QStringLiteral("b0"), 10},
+                            {QStringLiteral("a1"), QStringLiteral("b1"), 11},
+                            {QStringLiteral("a2")}}));
+    };
+    const auto rows = [&ds] {
+        QStringList out;
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            QStringList fields;
+            for (int f = 0; f < ds.FieldCount(); ++f)
+                fields << (ds.ValueAt(r, f).isNull() ? QStringLiteral("<null>") : ds.TextAt(r, f));
+            out << fields.join(QLatin1Char(' '));
+        }
+        return out;
+    };
+    const QStringList given = {"a0 b0 10 a0|b0|10", "a1 b1 11 a1|b1|11", "a2 <null> <null> a2||"};
+
+    open();
+    // The first row's texts read as values before its edit; the second's not.
+    EXPECT_EQ(ds.FieldByName("a")->AsString(), QStringLiteral("a0"));
+    EXPECT_EQ(ds.FieldByName("c")->AsString(), QStringLiteral("a0|b0|10"));
+    EXPECT_EQ(ds.FieldByName("b")->Value(), QVariant(QStringLiteral("b0")));
+    for (const int recNo : {1, 2}) {
+        SCOPED_TRACE(recNo);
+        ASSERT_TRUE(ds.SetRecNo(recNo));
+        ds.Edit();
+        ds.FieldByName("a")->SetAsString(QStringLiteral("x"));
+        ds.FieldByName("n")->SetAsInteger(7);
+        EXPECT_EQ(ds.FieldByName("a")->AsString(), QStringLiteral("x"));
+        ds.Cancel();
+        EXPECT_EQ(rows(), given);
+    }
+    ASSERT_TRUE(ds.SetRecNo(1));
+    ds.Edit();
+    ds.FieldByName("b")->SetAsString(QStringLiteral("e0"));
+    ds.Post();
+    ASSERT_TRUE(ds.SetRecNo(3));
+    ds.Edit();
+    ds.FieldByName("b")->SetAsString(QStringLiteral("e2"));
+    ds.Post();
+    EXPECT_EQ(rows(), QStringList({"a0 e0 10 a0|e0|10", "a1 b1 11 a1|b1|11", "a2 e2 <null> a2|e2|"}));
+
+    ds.Append();
+    ds.FieldByName("a")->SetAsString(QStringLiteral("a3"));
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("n")->SetAsInteger(13);
+    ds.Post();
+    EXPECT_EQ(rows(), QStringList({"a0 e0 10 a0|e0|10", "a1 b1 11 a1|b1|11", "a2 e2 <null> a2|e2|",
+                                   "a3 <null> <null> a3||", "<null> <null> 13 ||13"}));
+
+    // Ordered by a typed field and by a text, then the result again.
+    ds.SetIndexFieldNames(QStringLiteral("n"));
+    EXPECT_EQ(column(ds, "c"), QStringList({"a2|e2|", "a3||", "a0|e0|10", "a1|b1|11", "||13"}));
+    ds.SetIndexFieldNames(QStringLiteral("b;a"));
+    EXPECT_EQ(column(ds, "c"), QStringList({"||13", "a3||", "a1|b1|11", "a0|e0|10", "a2|e2|"}));
+    ds.SetIndexFieldNames(QString());
+    ds.Close();
+    open();
+    EXPECT_EQ(rows(), given);
+}
+
 } // namespace
