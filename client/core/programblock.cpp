@@ -9,6 +9,7 @@
 #include "client/core/mainpicture.h"
 #include "client/core/regional.h"
 #include "client/core/splashform.h"
+#include "client/core/standardpicture.h"
 #include "common/settings.h"
 #include "platform/net/curlsession.h"
 #include "platform/sys/connectivity.h"
@@ -51,12 +52,13 @@ void runProgramBlock()
     // The rest of the workers' jobs start once the splash is on screen: they
     // would hold the font database and Qt's plugin loader while the splash
     // waits for its picture. The main window's picture and the charts' faint
-    // mark are drawn while the windows are made; the start-up checks ask for
-    // the internet state after them, whose plugins load meanwhile; so does
-    // libcurl's set-up, which the server data module's first connection would
-    // otherwise do.
+    // mark are drawn while the windows are made, and the style's pictures
+    // they show read; the start-up checks ask for the internet state after
+    // them, whose plugins load meanwhile; so does libcurl's set-up, which the
+    // server data module's first connection would otherwise do.
     TMainPicture::prepare();
     chartframe::prepareFaintLogo();
+    prepareStandardPictures();
     qsys::prepareConnectivity();
     qnet::prepareCurl();
 
@@ -74,4 +76,5 @@ void endProgramBlock()
     destroyForms();
     TMainPicture::dropPrepared();
     chartframe::dropPreparedFaintLogo();
+    dropPreparedStandardPictures();
 }

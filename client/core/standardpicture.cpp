@@ -1,12 +1,36 @@
 #include "client/core/standardpicture.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QPixmapCache>
+#include <QThreadPool>
 #include <QWidget>
 
+#include <future>
+#include <memory>
+#include <mutex>
+
 namespace {
+
+// The file of the common style's picture `name` at `size` pixels.
+QString commonStylePath(const char *name, int size)
+{
+    return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(name)).arg(size);
+}
+
+// The pictures read ahead: file name -> picture.
+using Prepared = QHash<QString, QImage>;
+
+std::mutex g_preparedMutex;
+std::shared_future<Prepared> g_prepared;
+
+std::shared_future<Prepared> prepared()
+{
+    const std::lock_guard lock(g_preparedMutex);
+    return g_prepared;
+}
 
 // The common style's picture files of the standard pictures the windows use:
 // ":/qt-project.org/styles/commonstyle/images/<name>-<16|32|128>.png". Its
@@ -35,6 +59,10 @@ const char *commonStyleFile(QStyle::StandardPixmap which)
     }
 }
 
+// The size of the files read ahead: the one the windows' sides at start (24
+// to 32 pixels) use.
+constexpr int kPreparedSize = 32;
+
 } // namespace
 
 QPixmap commonStylePicture(QStyle::StandardPixmap which, int side)
@@ -52,9 +80,12 @@ QPixmap commonStylePicture(QStyle::StandardPixmap which, int side)
             break;
         }
     }
-    const QImage image(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
-                           .arg(QLatin1String(name))
-                           .arg(size));
+    const QString path = commonStylePath(name, size);
+    QImage image;
+    if (const std::shared_future<Prepared> ahead = prepared(); ahead.valid())
+        image = ahead.get().value(path);
+    if (image.isNull())
+        image = QImage(path);
     if (image.isNull())
         return {};
     // As the icon does: the picture as a pixmap, scaled down smoothly to the side.
@@ -65,6 +96,38 @@ QPixmap commonStylePicture(QStyle::StandardPixmap which, int side)
         picture = picture.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return picture;
+}
+
+void prepareStandardPictures()
+{
+    const std::lock_guard lock(g_preparedMutex);
+    if (g_prepared.valid())
+        return;
+    auto promise = std::make_shared<std::promise<Prepared>>();
+    g_prepared = promise->get_future().share();
+    QThreadPool::globalInstance()->start([promise] {
+        Prepared pictures;
+        for (const QStyle::StandardPixmap which :
+             {QStyle::SP_ArrowUp, QStyle::SP_ArrowDown, QStyle::SP_TrashIcon, QStyle::SP_FileDialogDetailedView,
+              QStyle::SP_FileDialogNewFolder, QStyle::SP_DialogCloseButton, QStyle::SP_DialogApplyButton,
+              QStyle::SP_DialogSaveButton}) {
+            const QString path = commonStylePath(commonStyleFile(which), kPreparedSize);
+            pictures.insert(path, QImage(path));
+        }
+        promise->set_value(std::move(pictures));
+    });
+}
+
+void dropPreparedStandardPictures()
+{
+    std::shared_future<Prepared> ahead;
+    {
+        const std::lock_guard lock(g_preparedMutex);
+        ahead = std::move(g_prepared);
+        g_prepared = {};
+    }
+    if (ahead.valid())
+        ahead.wait();
 }
 
 QPixmap standardPicture(const QWidget *widget, QStyle::StandardPixmap which, int side)

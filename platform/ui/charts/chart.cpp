@@ -3,10 +3,12 @@
 #include "platform/ui/charts/axislabels.h"
 #include "platform/ui/charts/chartpainter.h"
 
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLinearGradient>
@@ -14,6 +16,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -39,6 +42,12 @@ struct Chart::QtParts
     QChart *chart = nullptr;
     QCategoryAxis *x = nullptr;
     QValueAxis *y = nullptr;
+    // The axes join the chart when it first shows or is read (attachAxes):
+    // adding one makes its graphics items and connects them by name, most of
+    // a chart's cost, which the windows made at start would pay for charts
+    // never shown. Until then they keep what is set on them; what needs
+    // their labels' font (the theme's, set when they join) waits.
+    bool axesAttached = false;
     // Per series: the Qt line items (the segments of a line between gaps; one
     // empty item carrying the legend marker of a painted series).
     std::vector<std::vector<QLineSeries *>> items;
@@ -54,10 +63,8 @@ struct Chart::QtParts
 
 namespace {
 
-// The chart of a new view, set up as it is before it joins the view: the
-// bottom category axis and the left value axis (labels as `leftFormat` gives
-// them) added.
-QChart *newQtChart(NumberFormat leftFormat)
+// The chart of a new view, set up as it is before it joins the view.
+QChart *newQtChart()
 {
     auto *chart = new QChart;
     chart->setBackgroundBrush(Qt::white);
@@ -68,21 +75,58 @@ QChart *newQtChart(NumberFormat leftFormat)
     chart->legend()->hide();
     chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
     chart->setMargins(QMargins(6, 6, 6, 6));
+    return chart;
+}
 
-    auto *x = new QCategoryAxis;
+// The bottom category axis and the left value axis (labels as `leftFormat`
+// gives them) as they are before they join the chart, owned by it meanwhile.
+QCategoryAxis *newBottomAxis(QChart *chart)
+{
+    auto *x = new QCategoryAxis(chart);
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // The labels that would overlap are dropped here; Qt Charts would shorten
     // the others to its own equal share of the axis.
     x->setTruncateLabels(false);
     x->setGridLineVisible(false);
-    auto *y = new QValueAxis;
+    return x;
+}
+
+QValueAxis *newLeftAxis(QChart *chart, NumberFormat leftFormat)
+{
+    auto *y = new QValueAxis(chart);
     y->setLabelFormat(axisLabelFormat(leftFormat, 0));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    return chart;
+    return y;
 }
 
 constexpr NumberFormat kDefaultLeftFormat = NumberFormat::Thousands;
+
+// The least size of a new view's chart with both axes on it: what the view
+// takes as its own least size and its chart's size until it is first
+// resized. It follows from the program's font (the chart's theme takes it
+// for the axes' labels) and the screen's resolution, so it is measured on one
+// chart made alike and kept while both stay.
+QSizeF newChartMinimum()
+{
+    struct Measure
+    {
+        QFont font;
+        qreal dpi = 0;
+        QSizeF size;
+    };
+    static Measure last;
+    const QFont font = QApplication::font();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0;
+    if (last.size.isValid() && last.font == font && last.dpi == dpi)
+        return last.size;
+    QGraphicsScene scene;
+    QChart *chart = newQtChart();
+    scene.addItem(chart);
+    chart->addAxis(newBottomAxis(chart), Qt::AlignBottom);
+    chart->addAxis(newLeftAxis(chart, kDefaultLeftFormat), Qt::AlignLeft);
+    last = {font, dpi, chart->minimumSize()};
+    return last.size;
+}
 
 } // namespace
 
@@ -90,18 +134,18 @@ constexpr NumberFormat kDefaultLeftFormat = NumberFormat::Thousands;
 // default chart of its own first, which a later setChart() only drops from
 // the scene (and keeps alive).
 Chart::Chart(QWidget *parent)
-    : QChartView(newQtChart(kDefaultLeftFormat), parent), m_qt(std::make_unique<QtParts>()),
-      m_leftFormat(kDefaultLeftFormat)
+    : QChartView(newQtChart(), parent), m_qt(std::make_unique<QtParts>()), m_leftFormat(kDefaultLeftFormat)
 {
     QChart *chart = QChartView::chart();
     m_qt->chart = chart;
-    m_qt->x = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
-    m_qt->y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
-    Q_ASSERT(m_qt->x && m_qt->y);
+    m_qt->x = newBottomAxis(chart);
+    m_qt->y = newLeftAxis(chart, kDefaultLeftFormat);
     // What setChart() does beside taking the chart: the chart takes the
-    // view's size, and the view the chart's least and largest sizes.
-    chart->resize(size());
-    setMinimumSize(chart->minimumSize().toSize().expandedTo(minimumSize()));
+    // view's size, and the view the chart's least and largest sizes; the
+    // least as the chart will have it with its axes.
+    const QSizeF least = newChartMinimum();
+    chart->resize(QSizeF(size()).expandedTo(least));
+    setMinimumSize(least.toSize().expandedTo(minimumSize()));
     setMaximumSize(maximumSize().boundedTo(chart->maximumSize().toSize()));
     setSceneRect(chart->geometry());
 
@@ -143,7 +187,29 @@ Chart::~Chart()
 
 QChart *Chart::qtChart() const
 {
+    // Whoever works on Qt's chart itself finds it whole.
+    const_cast<Chart *>(this)->attachAxes();
     return m_qt->chart;
+}
+
+QChart *Chart::chartItem() const
+{
+    return m_qt->chart;
+}
+
+void Chart::attachAxes()
+{
+    if (m_qt->axesAttached)
+        return;
+    m_qt->axesAttached = true;
+    QChart *chart = m_qt->chart;
+    chart->addAxis(m_qt->x, Qt::AlignBottom);
+    chart->addAxis(m_qt->y, Qt::AlignLeft);
+    // Laid out with its axes now, as the chart would have been while it
+    // waited with them: what reads its plot area next (a fit of the value
+    // axis, the bottom labels) finds it as it was then.
+    if (QGraphicsLayout *layout = chart->layout())
+        layout->activate();
 }
 
 void Chart::setTitle(const QString &title)
@@ -354,6 +420,7 @@ void Chart::scheduleRefresh()
 void Chart::refresh()
 {
     m_refreshQueued = false;
+    attachAxes();
     if (!m_dirty) {
         if (m_ticksPending)
             fitValueTicks();
@@ -487,6 +554,12 @@ void Chart::updateRanges()
 
 void Chart::fitValueTicks()
 {
+    // Without its axes the chart has no labels to fit: it does so once they
+    // are there.
+    if (!m_qt->axesAttached) {
+        m_ticksPending = true;
+        return;
+    }
     m_ticksPending = false;
     // About five steps, fewer where the plot is too low for them: Qt Charts
     // shortens a value label to "..." when the labels stand closer than their
@@ -518,7 +591,8 @@ void Chart::fitValueTicks()
 
 void Chart::updateBottomLabels()
 {
-    if (m_inLabelUpdate)
+    // Without its axes the labels are chosen when the axes come (refresh).
+    if (m_inLabelUpdate || !m_qt->axesAttached)
         return;
     // One label per x position, the first series' label winning.
     std::map<double, QString> byX;
@@ -861,6 +935,9 @@ void Chart::wheelEvent(QWheelEvent *event)
 
 void Chart::resizeEvent(QResizeEvent *event)
 {
+    // The view takes its chart's least size again here: the axes are on it
+    // first.
+    attachAxes();
     QChartView::resizeEvent(event);
     refresh();
 }

@@ -139,6 +139,7 @@ public:
     // `withLabels` is false), owned by `parent`.
     Chart *rebuiltCopy(QWidget *parent, bool withLabels = false) const;
 
+    // Qt's chart, whole: its axes join it first if they have not yet.
     QChart *qtChart() const;
 
 Q_SIGNALS:
@@ -160,6 +161,10 @@ private:
     friend class ChartPainter;
     struct QtParts;
 
+    // Qt's chart as it is, for its own items (axes may not have joined yet).
+    QChart *chartItem() const;
+    // Puts the axes on Qt's chart.
+    void attachAxes();
     void seriesChanged(bool axesToo);
     void scheduleRefresh();
     void rebuildQtSeries(size_t index);

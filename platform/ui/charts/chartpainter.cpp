@@ -19,7 +19,7 @@ ChartPainter::ChartPainter(Chart *chart, Layer layer, QGraphicsItem *parent)
 
 QRectF ChartPainter::boundingRect() const
 {
-    return m_chart->qtChart()->rect();
+    return m_chart->chartItem()->rect();
 }
 
 void ChartPainter::geometryChanged()

@@ -501,7 +501,8 @@ TEST(StandardPicture, TheStylesPictureDecodedOnceAndKept)
 
 
 // The pictures read from their one file equal the style's icons, pixel for
-// pixel, at the sides the windows use and around them, in either direction.
+// pixel, at the sides the windows use and around them, in either direction,
+// read in place or taken from the files read ahead on a worker.
 TEST(StandardPicture, OneFileReadGivesTheStylesIconExactly)
 {
     ASSERT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
@@ -511,17 +512,24 @@ TEST(StandardPicture, OneFileReadGivesTheStylesIconExactly)
         QStyle::SP_DialogApplyButton, QStyle::SP_DialogSaveButton,
     };
     const Qt::LayoutDirection before = QApplication::layoutDirection();
-    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
-        QApplication::setLayoutDirection(direction);
-        for (const QStyle::StandardPixmap which : pictures)
-            for (const int side : {12, 16, 20, 24, 28, 32, 40, 128, 150}) {
-                SCOPED_TRACE(testing::Message() << "picture " << which << " side " << side << " direction " << direction);
-                const QImage expected = QApplication::style()->standardIcon(which).pixmap(side, side).toImage();
-                const QPixmap read = commonStylePicture(which, side);
-                ASSERT_FALSE(read.isNull());
-                EXPECT_EQ(read.size(), expected.size());
-                EXPECT_TRUE(read.toImage() == expected);
-            }
+    for (const bool readAhead : {false, true}) {
+        if (readAhead)
+            prepareStandardPictures();
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            QApplication::setLayoutDirection(direction);
+            for (const QStyle::StandardPixmap which : pictures)
+                for (const int side : {12, 16, 20, 24, 28, 32, 40, 128, 150}) {
+                    SCOPED_TRACE(testing::Message() << "picture " << which << " side " << side << " direction "
+                                                    << direction << (readAhead ? ", read ahead" : ""));
+                    const QImage expected = QApplication::style()->standardIcon(which).pixmap(side, side).toImage();
+                    const QPixmap read = commonStylePicture(which, side);
+                    ASSERT_FALSE(read.isNull());
+                    EXPECT_EQ(read.size(), expected.size());
+                    EXPECT_TRUE(read.toImage() == expected);
+                }
+        }
+        if (readAhead)
+            dropPreparedStandardPictures();
     }
     QApplication::setLayoutDirection(before);
     // Pictures without a file of their own are left to the style.

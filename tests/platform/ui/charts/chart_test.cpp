@@ -598,3 +598,109 @@ TEST(Chart, ReadersOfAChartOffScreenSeeItsChanges)
     EXPECT_EQ(lineItems(hidden), 1) << "a reader applies the pending changes";
     EXPECT_FALSE(hidden.picture().isNull());
 }
+
+namespace {
+
+// What a window sets on a chart it makes, before the chart shows.
+struct ChartSetUp
+{
+    const char *name;
+    void (*apply)(Chart &chart);
+};
+
+const ChartSetUp kSetUps[] = {
+    {"titles, check boxes, upright dates, decimals",
+     [](Chart &c) {
+         c.setBottomAxisTitle(QStringLiteral("سال مالی - به تفکیک فصل "));
+         c.setLeftAxisTitle(QStringLiteral("سود - میلیون ریال"));
+         c.setLegend(Chart::Legend::CheckBoxes);
+         c.setBottomLabelsAngle(-90);
+         c.setLeftAxisFormat(NumberFormat::UpToTwoDecimals);
+         fill(c);
+     }},
+    {"shaded wall, axis colours, no legend",
+     [](Chart &c) {
+         c.setLegend(Chart::Legend::Hidden);
+         c.setLeftAxisTitle(QStringLiteral("قیمت - ریال"));
+         c.setPlotBackground(fromBgr(0xEAEAEA), Qt::white);
+         c.setAxisColors(fromBgr(0x404040), fromBgr(0xA9A9A9));
+         LineSeries *line = c.addLine(QStringLiteral("Series1"), QString(), Qt::darkGreen);
+         for (int i = 0; i < 40; ++i)
+             line->append(i, 1000 + 37 * (i % 9), QStringLiteral("1402/%1").arg(i + 1));
+     }},
+    {"left axis hidden, legend at the right, an angle set and set back",
+     [](Chart &c) {
+         c.setLeftAxisVisible(false);
+         c.setLegend(Chart::Legend::Plain, Qt::AlignRight);
+         c.setBottomLabelsAngle(-90);
+         c.setBottomLabelsAngle(0);
+         BarSeries *bars = c.addBars(QStringLiteral("Series1"), QStringLiteral("خرید"), Qt::blue);
+         for (int i = 0; i < 8; ++i)
+             bars->append(i + 1, i % 3 == 0 ? -4.0 * i : 3.0 * i, QString::number(1395 + i));
+         bars->setLabelsVisible(true);
+     }},
+    {"OHLC days",
+     [](Chart &c) {
+         OhlcSeries *days = c.addOhlc(QStringLiteral("Series1"), QString(), Qt::black);
+         for (int i = 0; i < 12; ++i)
+             days->append(i, {100.0 + i, 104.0 + i, 97.0 + i, i % 2 ? 99.0 + i : 103.0 + i}, QString::number(i));
+     }},
+    {"nothing but titles (an empty chart)",
+     [](Chart &c) {
+         c.setTitle(QStringLiteral("CR"));
+         c.setBottomAxisTitle(QStringLiteral("x"));
+         c.setLeftAxisTitle(QStringLiteral("y"));
+     }},
+};
+
+} // namespace
+
+// A chart's axes join Qt's chart only when it first shows or is read; set up
+// while they wait, it must come out as one whose axes were there from the
+// start (asking for Qt's chart puts them there at once), whatever was set.
+TEST(Chart, AxesThatJoinWhenTheChartShowsDrawAsAxesThatWereThereFromTheStart)
+{
+    for (const ChartSetUp &setUp : kSetUps) {
+        for (const int height : {420, 150}) {
+            std::unique_ptr<Chart> charts[2];
+            for (int i = 0; i < 2; ++i) {
+                charts[i] = std::make_unique<Chart>();
+                if (i == 0)
+                    charts[i]->qtChart();
+                charts[i]->resize(520, height);
+                setUp.apply(*charts[i]);
+                // The windows are made and wait hidden: their events pass.
+                QApplication::processEvents();
+            }
+            Chart &atOnce = *charts[0];
+            Chart &later = *charts[1];
+            EXPECT_EQ(later.bottomAxisTitle(), atOnce.bottomAxisTitle()) << setUp.name;
+            EXPECT_EQ(later.leftAxisTitle(), atOnce.leftAxisTitle()) << setUp.name;
+            EXPECT_EQ(later.minimumSize(), atOnce.minimumSize()) << setUp.name;
+            EXPECT_EQ(later.sizeHint(), atOnce.sizeHint()) << setUp.name;
+            for (Chart *chart : {&atOnce, &later}) {
+                chart->show();
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(later.minimumSize(), atOnce.minimumSize()) << setUp.name << ", height " << height;
+            EXPECT_EQ(later.bottomAxisLabels(), atOnce.bottomAxisLabels()) << setUp.name << ", height " << height;
+            const AxisState expected = valueAxis(atOnce);
+            const AxisState axis = valueAxis(later);
+            EXPECT_EQ(axis.min, expected.min) << setUp.name << ", height " << height;
+            EXPECT_EQ(axis.max, expected.max) << setUp.name << ", height " << height;
+            EXPECT_EQ(axis.ticks, expected.ticks) << setUp.name << ", height " << height;
+            EXPECT_EQ(axis.format, expected.format) << setUp.name << ", height " << height;
+            EXPECT_TRUE(later.picture() == atOnce.picture()) << setUp.name << ", height " << height;
+        }
+    }
+}
+
+// Until a view is first resized it takes its least size from its chart with
+// both axes on, as Qt's own chart with them gives it.
+TEST(Chart, AViewsLeastSizeIsItsChartsWithTheAxesOn)
+{
+    Chart chart;
+    const QSize least = chart.minimumSize();
+    EXPECT_EQ(chart.qtChart()->minimumSize().toSize(), least);
+    EXPECT_EQ(chart.qtChart()->axes().size(), 2);
+}
