@@ -1,5 +1,7 @@
 #include "server/quickpost.h"
 
+#include "platform/remote/asciicase.h"
+
 #include <charconv>
 
 namespace {
@@ -7,21 +9,7 @@ namespace {
 constexpr std::string_view kEol = "\r\n";
 constexpr size_t kMaxHead = 8192;
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsLower(std::string_view text, std::string_view lowerCase)
-{
-    if (text.size() != lowerCase.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (lower(text[i]) != lowerCase[i])
-            return false;
-    }
-    return true;
-}
+using qremote::ascii::equalsLower;
 
 bool isNameChar(char c)
 {

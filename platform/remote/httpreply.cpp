@@ -1,5 +1,8 @@
 #include "platform/remote/httpreply.h"
 
+#include "platform/json/hexdigit.h"
+#include "platform/remote/asciicase.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,33 +15,8 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// `text` equals `lowerCase` in any letter case.
-bool equalsLower(std::string_view text, std::string_view lowerCase)
-{
-    if (text.size() != lowerCase.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (lower(text[i]) != lowerCase[i])
-            return false;
-    }
-    return true;
-}
+using qjson::hexDigit;
+using qremote::ascii::equalsLower;
 
 bool isBlank(char c)
 {
@@ -220,7 +198,7 @@ size_t ChunkDecoder::readFraming(std::string_view in)
             break;
         case State::Size: {
             // hex digits [blanks] [; extensions] CRLF
-            if (at < in.size() && hexValue(in[at]) < 0) {
+            if (at < in.size() && hexDigit(in[at]) < 0) {
                 m_state = State::Malformed;
                 return at;
             }
@@ -233,8 +211,8 @@ size_t ChunkDecoder::readFraming(std::string_view in)
             }
             std::uint64_t size = 0;
             size_t digits = 0;
-            for (; digits < line.size() && hexValue(line[digits]) >= 0; ++digits)
-                size = size * 16 + std::uint64_t(hexValue(line[digits]));
+            for (; digits < line.size() && hexDigit(line[digits]) >= 0; ++digits)
+                size = size * 16 + std::uint64_t(hexDigit(line[digits]));
             const std::string_view rest = trimmed(line.substr(digits));
             if (digits == 0 || digits > 15 || (!rest.empty() && rest.front() != ';')) {
                 m_state = State::Malformed;
