@@ -305,8 +305,18 @@ bool TessavarGridView::drawCells(const QRegion &region, bool fillBackground)
         fillUncovered(&painter, region);
 
     QStyle *cellStyle = style();
-    for (const Cell &cell : m_cells) {
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+        const Cell &cell = m_cells[i];
         if (cell.lined) {
+            // The cells of a row side by side, copied as one where the same
+            // row was drawn before.
+            std::size_t end = i + 1;
+            while (end < m_cells.size() && m_cells[end].visualRow == cell.visualRow && m_cells[end].lined)
+                ++end;
+            if (end - i > 1 && drawRowCopy(&painter, i, end, rightToLeft)) {
+                i = end - 1;
+                continue;
+            }
             painter.drawPixmap(cell.rect.left() - (rightToLeft ? 1 : 0), cell.rect.top(), *cell.lined);
             continue;
         }
@@ -419,6 +429,65 @@ void TessavarGridView::fillUncovered(QPainter *painter, const QRegion &region)
     }
 }
 
+// The lined looks of cells [begin, end) of one row, drawn as one picture of
+// the row kept from before; false, having drawn nothing, where they do not
+// meet side by side or the row was not seen before (a row seen once is only
+// noted, so that rows that keep changing are never drawn twice over).
+bool TessavarGridView::drawRowCopy(QPainter *painter, std::size_t begin, std::size_t end, bool rightToLeft)
+{
+    const qreal dpr = m_cells[begin].lined->devicePixelRatio();
+    const auto leftOf = [&](const Cell &c) { return c.rect.left() - (rightToLeft ? 1 : 0); };
+    const auto widthOf = [&](const Cell &c) { return qRound(c.lined->width() / dpr); };
+    // From left to right: the cells come in visual order.
+    const std::size_t first = rightToLeft ? end - 1 : begin;
+    const int step = rightToLeft ? -1 : 1;
+    const int top = m_cells[begin].rect.top();
+    const int height = m_cells[begin].rect.height();
+    QByteArray key;
+    key.reserve(qsizetype(sizeof(qint64) * (end - begin + 2)));
+    const auto put = [&key](qint64 v) { key.append(reinterpret_cast<const char *>(&v), sizeof(v)); };
+    put(height);
+    put(qint64(dpr * 1024));
+    const int left = leftOf(m_cells[first]);
+    int x = left;
+    for (std::size_t n = 0; n < end - begin; ++n) {
+        const Cell &c = m_cells[std::size_t(qint64(first) + qint64(n) * step)];
+        if (leftOf(c) != x || c.rect.top() != top || c.rect.height() != height
+            || c.lined->devicePixelRatio() != dpr)
+            return false;
+        put(c.lined->cacheKey());
+        x += widthOf(c);
+    }
+    if (const auto found = m_rowCopies.constFind(key); found != m_rowCopies.cend()) {
+        painter->drawPixmap(left, top, *found);
+        return true;
+    }
+    constexpr qsizetype kMaxSeen = 1024;
+    if (!m_rowsSeen.contains(key)) {
+        if (m_rowsSeen.size() >= kMaxSeen)
+            m_rowsSeen.clear();
+        m_rowsSeen.insert(key);
+        return false;
+    }
+    QPixmap row(QSize(x - left, height) * qRound(dpr));
+    row.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&row);
+        for (std::size_t n = begin; n < end; ++n)
+            p.drawPixmap(leftOf(m_cells[n]) - left, 0, *m_cells[n].lined);
+    }
+    constexpr qint64 kMaxRowBytes = qint64(16) << 20;
+    const qint64 bytes = qint64(row.width()) * row.height() * 4;
+    if (m_rowCopyBytes + bytes > kMaxRowBytes) {
+        m_rowCopies.clear();
+        m_rowCopyBytes = 0;
+    }
+    m_rowCopyBytes += bytes;
+    m_rowsSeen.remove(key);
+    painter->drawPixmap(left, top, *m_rowCopies.insert(key, row));
+    return true;
+}
+
 // A kept look with its column's line: after it in a left-to-right view,
 // before it from right to left, one device pixel per pixel.
 const QPixmap *TessavarGridView::linedLook(const QPixmap &look, QRgb colour, bool rightToLeft)
@@ -427,6 +496,10 @@ const QPixmap *TessavarGridView::linedLook(const QPixmap &look, QRgb colour, boo
     if (colour != m_linedColour || rightToLeft != m_linedRightToLeft || m_linedLooks.size() > kMaxLined) {
         m_linedLooks.clear();
         m_linedStore.clear();
+        // Rows of looks made before: none will be asked for again.
+        m_rowCopies.clear();
+        m_rowsSeen.clear();
+        m_rowCopyBytes = 0;
         m_linedColour = colour;
         m_linedRightToLeft = rightToLeft;
     }

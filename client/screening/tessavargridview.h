@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 
@@ -62,6 +63,7 @@ private:
     void fillUncovered(QPainter *painter, const QRegion &region);
     QColor gridLineColour(const QStyleOptionViewItem &option) const;
     const QPixmap *linedLook(const QPixmap &look, QRgb colour, bool rightToLeft);
+    bool drawRowCopy(QPainter *painter, std::size_t begin, std::size_t end, bool rightToLeft);
 
     struct Cell
     {
@@ -85,6 +87,11 @@ private:
     std::deque<QPixmap> m_linedStore;
     QRgb m_linedColour = 0;
     bool m_linedRightToLeft = false;
+    // Rows of lined looks side by side drawn as one, by the looks' keys, and
+    // the rows seen once.
+    QHash<QByteArray, QPixmap> m_rowCopies;
+    QSet<QByteArray> m_rowsSeen;
+    qint64 m_rowCopyBytes = 0;
 
     bool m_ownLines = true;
     bool m_ownCells = true;
