@@ -922,14 +922,18 @@ void DataSet::calcAllRecords()
     std::mutex failures;
     std::size_t failedAt = count;
     std::exception_ptr failure;
+    // A record just filled from cells holds nothing yet in these slots; one
+    // from a list may (a row longer than its columns).
+    const bool fresh = m_block != nullptr;
     forChunks(count, kChunk, chunkHelpers(count, kChunk), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             try {
                 Rec *rec = m_rows[i].get();
-                // A record just fetched holds nothing yet in these slots.
-                for (const int slot : m_calcSlots) {
-                    if (heldValue(rec, slot).isValid() || rec->inCells(slot))
-                        setSlot(rec, slot, QVariant());
+                if (!fresh) {
+                    for (const int slot : m_calcSlots) {
+                        if (heldValue(rec, slot).isValid() || rec->inCells(slot))
+                            setSlot(rec, slot, QVariant());
+                    }
                 }
                 RecordCalc one(this, rec, int(i) + 1, &lookups);
                 calc(one);
