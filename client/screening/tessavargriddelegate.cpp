@@ -236,6 +236,7 @@ void TessavarGridDelegate::clearKept()
     m_kept.clear();
     m_keptLooks.clear();
     m_keptBytes = 0;
+    ++m_keptGeneration;
 }
 
 void TessavarGridDelegate::endPass()
