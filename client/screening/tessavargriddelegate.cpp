@@ -9,10 +9,23 @@
 #include <QAbstractScrollArea>
 #include <QPainter>
 
+#include <atomic>
+
+namespace {
+
+quint64 newGeneration()
+{
+    static std::atomic<quint64> generations{0};
+    return ++generations;
+}
+
+} // namespace
+
 TessavarGridDelegate::TessavarGridDelegate(const Layout &layout, std::function<int()> currentRow,
                                            std::function<QString()> namads, QObject *parent)
     : QStyledItemDelegate(parent), m_layout(layout), m_currentRow(std::move(currentRow)), m_namads(std::move(namads)),
-      m_tick(new qui::TickDelegate(this, qdata::DataSetModel::RawValueRole)), m_cells(std::make_unique<qui::CellCache>())
+      m_tick(new qui::TickDelegate(this, qdata::DataSetModel::RawValueRole)), m_cells(std::make_unique<qui::CellCache>()),
+      m_keptGeneration(newGeneration())
 {
 }
 
@@ -236,6 +249,7 @@ void TessavarGridDelegate::clearKept()
     m_kept.clear();
     m_keptLooks.clear();
     m_keptBytes = 0;
+    m_keptGeneration = newGeneration();
 }
 
 void TessavarGridDelegate::endPass()

@@ -89,6 +89,9 @@ public:
     const QPixmap *keptLook(const QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index);
     void endPass();
     int keptLooks() const { return int(m_kept.size()); }
+    // Moves whenever the kept looks go, to a number no delegate had before:
+    // a look's address means another look then.
+    quint64 keptGeneration() const { return m_keptGeneration; }
 
     struct KeptKey
     {
@@ -167,6 +170,7 @@ private:
     QHash<KeptKey, const QPixmap *> m_kept;
     std::deque<QPixmap> m_keptLooks;
     qint64 m_keptBytes = 0;
+    quint64 m_keptGeneration;
     PassSetting m_passSetting;
     const QAbstractItemModel *m_passModel = nullptr;
     bool m_passReady = false;

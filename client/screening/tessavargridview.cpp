@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -291,7 +292,7 @@ bool TessavarGridView::drawCells(const QRegion &region, bool fillBackground)
         for (Cell &cell : m_cells) {
             const int at = cell.visualRow - firstRow;
             if (cell.kept && at >= 0 && at < int(lined.size()) && lined[std::size_t(at)] == Copied)
-                cell.lined = linedLook(*cell.kept, lineColour.rgba(), rightToLeft);
+                cell.lined = linedLook(cell.kept, delegate->keptGeneration(), lineColour.rgba(), rightToLeft);
         }
         for (int r = 0; r < int(lined.size()); ++r) {
             const int row = rows->logicalIndex(firstRow + r);
@@ -305,8 +306,18 @@ bool TessavarGridView::drawCells(const QRegion &region, bool fillBackground)
         fillUncovered(&painter, region);
 
     QStyle *cellStyle = style();
-    for (const Cell &cell : m_cells) {
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+        const Cell &cell = m_cells[i];
         if (cell.lined) {
+            // The cells of a row side by side, copied as one where the same
+            // row was drawn before.
+            std::size_t end = i + 1;
+            while (end < m_cells.size() && m_cells[end].visualRow == cell.visualRow && m_cells[end].lined)
+                ++end;
+            if (end - i > 1 && drawRowCopy(&painter, i, end, rightToLeft, dpr)) {
+                i = end - 1;
+                continue;
+            }
             painter.drawPixmap(cell.rect.left() - (rightToLeft ? 1 : 0), cell.rect.top(), *cell.lined);
             continue;
         }
@@ -419,20 +430,88 @@ void TessavarGridView::fillUncovered(QPainter *painter, const QRegion &region)
     }
 }
 
+// The lined looks of cells [begin, end) of one row, drawn as one picture of
+// the row kept from before; false, having drawn nothing, where they do not
+// meet side by side or the row was not seen before (a row seen once is only
+// noted, so that rows that keep changing are never drawn twice over).
+bool TessavarGridView::drawRowCopy(QPainter *painter, std::size_t begin, std::size_t end, bool rightToLeft,
+                                   qreal dpr)
+{
+    // A lined look covers its cell and the column's line beside it, at the
+    // pass's pixel ratio (see linedLook).
+    const auto leftOf = [&](const Cell &c) { return c.rect.left() - (rightToLeft ? 1 : 0); };
+    const auto widthOf = [&](const Cell &c) { return c.rect.width() + 1; };
+    // From left to right: the cells come in visual order.
+    const std::size_t first = rightToLeft ? end - 1 : begin;
+    const int step = rightToLeft ? -1 : 1;
+    const int top = m_cells[begin].rect.top();
+    const int height = m_cells[begin].rect.height();
+    QVarLengthArray<qint64, 64> words;
+    const auto put = [&words](qint64 v) { words.append(v); };
+    put(height);
+    put(qint64(dpr * 1024));
+    const int left = leftOf(m_cells[first]);
+    int x = left;
+    for (std::size_t n = 0; n < end - begin; ++n) {
+        const Cell &c = m_cells[std::size_t(qint64(first) + qint64(n) * step)];
+        if (leftOf(c) != x || c.rect.top() != top || c.rect.height() != height)
+            return false;
+        put(qint64(quintptr(c.lined)));
+        x += widthOf(c);
+    }
+    // Looked up without a copy; kept as one.
+    const QByteArray key = QByteArray::fromRawData(reinterpret_cast<const char *>(words.constData()),
+                                                   words.size() * qsizetype(sizeof(qint64)));
+    if (const auto found = m_rowCopies.constFind(key); found != m_rowCopies.cend()) {
+        painter->drawPixmap(left, top, *found);
+        return true;
+    }
+    constexpr qsizetype kMaxSeen = 1024;
+    if (!m_rowsSeen.contains(key)) {
+        if (m_rowsSeen.size() >= kMaxSeen)
+            m_rowsSeen.clear();
+        m_rowsSeen.insert(QByteArray(key.constData(), key.size()));
+        return false;
+    }
+    QPixmap row(QSize(x - left, height) * qRound(dpr));
+    row.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&row);
+        for (std::size_t n = begin; n < end; ++n)
+            p.drawPixmap(leftOf(m_cells[n]) - left, 0, *m_cells[n].lined);
+    }
+    constexpr qint64 kMaxRowBytes = qint64(16) << 20;
+    const qint64 bytes = qint64(row.width()) * row.height() * 4;
+    if (m_rowCopyBytes + bytes > kMaxRowBytes) {
+        m_rowCopies.clear();
+        m_rowCopyBytes = 0;
+    }
+    m_rowCopyBytes += bytes;
+    m_rowsSeen.remove(key);
+    painter->drawPixmap(left, top, *m_rowCopies.insert(QByteArray(key.constData(), key.size()), row));
+    return true;
+}
+
 // A kept look with its column's line: after it in a left-to-right view,
 // before it from right to left, one device pixel per pixel.
-const QPixmap *TessavarGridView::linedLook(const QPixmap &look, QRgb colour, bool rightToLeft)
+const QPixmap *TessavarGridView::linedLook(const QPixmap *kept, quint64 generation, QRgb colour, bool rightToLeft)
 {
     constexpr qsizetype kMaxLined = 4096;
-    if (colour != m_linedColour || rightToLeft != m_linedRightToLeft || m_linedLooks.size() > kMaxLined) {
+    if (colour != m_linedColour || rightToLeft != m_linedRightToLeft || generation != m_linedGeneration
+        || m_linedLooks.size() > kMaxLined) {
         m_linedLooks.clear();
         m_linedStore.clear();
+        // Rows of looks made before: none will be asked for again.
+        m_rowCopies.clear();
+        m_rowsSeen.clear();
+        m_rowCopyBytes = 0;
         m_linedColour = colour;
         m_linedRightToLeft = rightToLeft;
+        m_linedGeneration = generation;
     }
-    const qint64 key = look.cacheKey();
-    if (const auto found = m_linedLooks.constFind(key); found != m_linedLooks.cend())
+    if (const auto found = m_linedLooks.constFind(kept); found != m_linedLooks.cend())
         return *found;
+    const QPixmap &look = *kept;
     const qreal dpr = look.devicePixelRatio();
     const int width = qRound(look.width() / dpr);
     const int height = qRound(look.height() / dpr);
@@ -444,7 +523,7 @@ const QPixmap *TessavarGridView::linedLook(const QPixmap &look, QRgb colour, boo
         painter.fillRect(QRect(rightToLeft ? 0 : width, 0, 1, height), QColor::fromRgba(colour));
     }
     m_linedStore.push_back(std::move(lined));
-    return *m_linedLooks.insert(key, &m_linedStore.back());
+    return *m_linedLooks.insert(kept, &m_linedStore.back());
 }
 
 QColor TessavarGridView::gridLineColour(const QStyleOptionViewItem &option) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 
@@ -61,7 +62,8 @@ private:
     void followBackground();
     void fillUncovered(QPainter *painter, const QRegion &region);
     QColor gridLineColour(const QStyleOptionViewItem &option) const;
-    const QPixmap *linedLook(const QPixmap &look, QRgb colour, bool rightToLeft);
+    const QPixmap *linedLook(const QPixmap *look, quint64 generation, QRgb colour, bool rightToLeft);
+    bool drawRowCopy(QPainter *painter, std::size_t begin, std::size_t end, bool rightToLeft, qreal dpr);
 
     struct Cell
     {
@@ -80,11 +82,18 @@ private:
     std::vector<QRect> m_uncovered; // and those left to fill
     // One pass's rows (top and bottom) whose column lines its copies drew.
     std::vector<std::pair<int, int>> m_linedRows;
-    // Kept looks with their column's line beside them, by the look's key.
-    QHash<qint64, const QPixmap *> m_linedLooks;
+    // Kept looks with their column's line beside them, by the kept look (of
+    // the delegate's generation of looks).
+    QHash<const QPixmap *, const QPixmap *> m_linedLooks;
     std::deque<QPixmap> m_linedStore;
     QRgb m_linedColour = 0;
     bool m_linedRightToLeft = false;
+    quint64 m_linedGeneration = 0;
+    // Rows of lined looks side by side drawn as one, by the lined looks, and
+    // the rows seen once.
+    QHash<QByteArray, QPixmap> m_rowCopies;
+    QSet<QByteArray> m_rowsSeen;
+    qint64 m_rowCopyBytes = 0;
 
     bool m_ownLines = true;
     bool m_ownCells = true;

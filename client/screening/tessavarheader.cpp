@@ -1,6 +1,7 @@
 #include "client/screening/tessavarheader.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 #include <QStyleOptionHeaderV2>
 
 TessavarHeaderView::TessavarHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
@@ -47,10 +48,18 @@ namespace {
 // Looks that are kept before the table starts again.
 constexpr qsizetype kMaxSections = 512;
 
+using KeyBytes = QVarLengthArray<char, 1024>;
+
 template <typename T>
 void put(QByteArray &key, const T &value)
 {
     key.append(reinterpret_cast<const char *>(&value), sizeof(value));
+}
+
+template <typename T>
+void put(KeyBytes &key, const T &value)
+{
+    key.append(reinterpret_cast<const char *>(&value), qsizetype(sizeof(value)));
 }
 
 bool putBrush(QByteArray &key, const QBrush &brush)
@@ -97,24 +106,23 @@ QByteArray TessavarHeaderView::lookKey(const QPainter *painter, const QRect &rec
     }
     if (!m_paletteBytes.plain)
         return {};
-    // The font's key, made again only for another font.
-    const QFont &painterFont = painter->font();
-    if (!m_fontKey.valid || !(m_fontKey.font == painterFont)) {
-        m_fontKey.valid = true;
-        m_fontKey.font = painterFont;
-        m_fontKey.key = painterFont.key();
+    // The font's key, made again only for another font, and the metrics,
+    // read again only for other metrics.
+    const QString &font = fontKeyOf(painter->font());
+    const QFontMetrics &fm = opt.fontMetrics;
+    if (!m_metrics || !(m_metrics->metrics == fm)) {
+        m_metrics.emplace();
+        m_metrics->metrics = fm;
+        m_metrics->values = {fm.ascent(), fm.descent(), fm.height(), fm.leading(), fm.averageCharWidth(), fm.maxWidth()};
     }
 
-    QByteArray key;
-    key.reserve(1024);
+    KeyBytes key;
     const QString text = opt.text;
     put(key, qsizetype(text.size()));
     key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    const QString &font = m_fontKey.key;
     put(key, qsizetype(font.size()));
     key.append(reinterpret_cast<const char *>(font.utf16()), font.size() * 2);
-    const QFontMetrics &fm = opt.fontMetrics;
-    for (int m : {fm.ascent(), fm.descent(), fm.height(), fm.leading(), fm.averageCharWidth(), fm.maxWidth()})
+    for (int m : m_metrics->values)
         put(key, m);
     put(key, rect.size());
     put(key, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
@@ -132,8 +140,20 @@ QByteArray TessavarHeaderView::lookKey(const QPainter *painter, const QRect &rec
     put(key, bool(opt.isSectionDragTarget));
     put(key, style());
     put(key, under->rgba64());
-    key.append(m_paletteBytes.bytes);
-    return key;
+    key.append(m_paletteBytes.bytes.constData(), m_paletteBytes.bytes.size());
+    return QByteArray(key.constData(), key.size());
+}
+
+const QString &TessavarHeaderView::fontKeyOf(const QFont &font) const
+{
+    for (std::size_t i = 0; i < m_fontKeyCount; ++i) {
+        if (m_fontKeys[i].font == font)
+            return m_fontKeys[i].key;
+    }
+    FontKey &slot = m_fontKeys[m_fontKeyCount < kFontKeys ? m_fontKeyCount++ : m_nextFontKey++ % kFontKeys];
+    slot.font = font;
+    slot.key = font.key();
+    return slot.key;
 }
 
 void TessavarHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

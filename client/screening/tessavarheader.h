@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <array>
+#include <optional>
+
 // The screening grid's title row: titles centred and wrapped onto two lines,
 // and the titles of the tick columns in a smaller font.
 //
@@ -54,10 +57,20 @@ private:
     };
     struct FontKey
     {
-        bool valid = false;
         QFont font;
         QString key;
     };
+    // The title fonts seen last (the header's and the tick columns' smaller one).
+    static constexpr std::size_t kFontKeys = 4;
+    mutable std::array<FontKey, kFontKeys> m_fontKeys;
+    mutable std::size_t m_fontKeyCount = 0;
+    mutable std::size_t m_nextFontKey = 0;
+    const QString &fontKeyOf(const QFont &font) const;
+    struct Metrics
+    {
+        QFontMetrics metrics{QFont()};
+        std::array<int, 6> values{};
+    };
+    mutable std::optional<Metrics> m_metrics;
     mutable PaletteBytes m_paletteBytes;
-    mutable FontKey m_fontKey;
 };

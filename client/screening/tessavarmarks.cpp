@@ -169,14 +169,6 @@ QuarterTest testQuarter(const Reader &row, int n, int threshold)
     return t;
 }
 
-// The numeric shadow of a "%" column: the number, or 0 for "-", "_" and
-// anything that is not a number.
-double shadowOf(const QString &text)
-{
-    if (text == QLatin1String("-") || text == QLatin1String("_"))
-        return 0;
-    return numberOf(text).value_or(0);
-}
 
 // The usual form of the values, "-12.5", read without the general parser,
 // which gives the same double for it (both round correctly); any other form
@@ -281,6 +273,16 @@ template <typename Value>
 int integerShadow(const Value &value)
 {
     return hasText(value) ? integerIn(value).value_or(0) : 0;
+}
+
+// The numeric shadow of a "%" column's text, read from the value that shows
+// it: the number, or 0 for "-", "_" and anything that is not a number.
+template <typename Value>
+double shadowIn(const Value &value)
+{
+    if (textIs(value, QLatin1StringView("-")) || textIs(value, QLatin1StringView("_")))
+        return 0;
+    return numberIn(value).value_or(0);
 }
 
 const Utf8Text &bourse()
@@ -463,8 +465,9 @@ Marks marksOf(const Reader &row, const MarkSettings &s)
 
     // 8, 9. Sales volume percentage and its sort key.
     const auto rectionDiff = row(Column::RectionDiff);
-    m.rection_diff_calc = (hasText(rectionDiff) && tolidi) ? textOf(rectionDiff) : QStringLiteral("-");
-    m.rection_diff_calc2 = shadowOf(m.rection_diff_calc);
+    const bool rectionShown = hasText(rectionDiff) && tolidi;
+    m.rection_diff_calc = rectionShown ? textOf(rectionDiff) : QStringLiteral("-");
+    m.rection_diff_calc2 = rectionShown ? shadowIn(rectionDiff) : 0;
 
     // 10. Sales volume does not apply to service companies.
     if (khadamati)
@@ -472,7 +475,7 @@ Marks marksOf(const Reader &row, const MarkSettings &s)
 
     // 11, 12. Total sales percentage and its sort key.
     m.tadil_diff_calc = hasText(tadilDiff) ? textOf(tadilDiff) : QStringLiteral("-");
-    m.tadil_diff_calc2 = shadowOf(m.tadil_diff_calc);
+    m.tadil_diff_calc2 = hasText(tadilDiff) ? shadowIn(tadilDiff) : 0;
 
     // 13, 14. Intrinsic value and price against it, with integer sort keys.
     const auto nav = row(Column::Nav);

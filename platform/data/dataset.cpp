@@ -29,7 +29,8 @@ namespace qdata {
 // The texts that leave the cells go to `left`, made when the first one does.
 struct DataSet::Rec
 {
-    mutable QList<QVariant> v;                       // the record's own values
+    QVariant *v = nullptr;                           // the record's own values: `own`'s or its result's
+    QList<QVariant> own;                             // the own values of a record that holds them itself
     mutable std::unique_ptr<QVariant[]> left;        // the texts that left the cells
     mutable QVarLengthArray<quint64, 2> fromCells;   // a bit per slot: still in the cells
     int cellRow = -1;    // the row of the fetched result, -1 for none
@@ -55,6 +56,36 @@ struct DataSet::Rec
         if (word < fromCells.size())
             fromCells[word] &= ~(quint64(1) << (slot % 64));
     }
+    // Own values of its own, written in place.
+    void holdOwn(QList<QVariant> values)
+    {
+        own = std::move(values);
+        v = own.data();
+    }
+};
+
+// The own values of the records of one result of cells, side by side in a
+// block of the block cache: one allocation instead of one per record, on
+// pages already in place. It goes after its records.
+class DataSet::ValueBlock
+{
+public:
+    explicit ValueBlock(std::size_t count)
+        : m_count(count), m_values(static_cast<QVariant *>(blockcache::take(std::max<std::size_t>(count, 1) * sizeof(QVariant))))
+    {
+        std::uninitialized_default_construct_n(m_values, m_count);
+    }
+    ~ValueBlock()
+    {
+        std::destroy_n(m_values, m_count);
+        blockcache::give(m_values);
+    }
+    Q_DISABLE_COPY_MOVE(ValueBlock)
+    QVariant *values(std::size_t at) const { return m_values + at; }
+
+private:
+    std::size_t m_count;
+    QVariant *m_values;
 };
 
 namespace {
@@ -166,8 +197,10 @@ Field *DataSet::AddField(const FieldDef &def)
     // An in-memory table keeps its records while closed; a new stored field
     // starts out null in each of them.
     if (hadPersistent && def.kind != FieldKind::Lookup) {
-        for (auto &rec : m_rows)
-            rec->v.append(QVariant());
+        for (auto &rec : m_rows) {
+            rec->own.append(QVariant());
+            rec->v = rec->own.data();
+        }
     }
     rebuildFieldList();
     return m_declared.back().get();
@@ -179,6 +212,7 @@ void DataSet::ClearFields()
         raise(DataError::AlreadyActive, QStringLiteral("Cannot remove the fields of an open dataset"));
     m_declared.clear();
     m_rows.clear();
+    m_block.reset();
     rebuildFieldList();
 }
 
@@ -260,7 +294,7 @@ inline const QVariant &DataSet::heldValue(const Rec *rec, int slot) const
     static const QVariant null;
     const int place = m_place[size_t(slot)];
     if (place >= 0)
-        return rec->v.at(place);
+        return rec->v[place];
     return rec->left ? rec->left[size_t(-1 - place)] : null;
 }
 
@@ -277,7 +311,7 @@ inline QVariant &DataSet::holdValue(const Rec *rec, int slot) const
 std::unique_ptr<DataSet::Rec> DataSet::copyOf(const Rec &rec) const
 {
     auto copy = std::make_unique<Rec>();
-    copy->v = rec.v;
+    copy->holdOwn(QList<QVariant>(rec.v, rec.v + m_ownCount));
     if (rec.left) {
         copy->left = std::make_unique<QVariant[]>(size_t(m_leftCount));
         std::copy(rec.left.get(), rec.left.get() + m_leftCount, copy->left.get());
@@ -582,6 +616,7 @@ void DataSet::CreateDataSet()
     if (m_active)
         closeInternal(false);
     m_rows.clear();
+    m_block.reset();
     m_memory = true;
     rebuildFieldList();
     finishOpen(false);
@@ -591,6 +626,7 @@ void DataSet::openFrom(ResultSet result)
 {
     m_memory = false;
     m_rows.clear();
+    m_block.reset();
     m_dynamic.clear();
     if (!HasPersistentFields()) {
         for (const ColumnInfo &col : std::as_const(result.columns))
@@ -651,6 +687,7 @@ void DataSet::fillRows(ResultSet &result)
         }
         // The String slots of a full-width row all stay in the cells: their
         // bits are set word by word, and only the other slots are looked at.
+        m_block = std::make_shared<ValueBlock>(std::size_t(count) * std::size_t(m_ownCount));
         const qsizetype words = (m_slotCount + 63) / 64;
         QVarLengthArray<quint64, 2> stringBits(words, 0);
         std::vector<int> typedSlots;
@@ -682,7 +719,7 @@ void DataSet::fillRows(ResultSet &result)
             rec->id = m_nextId++;
             rec->natural = int(r);
             rec->cellRow = int(r);
-            rec->v.resize(m_ownCount);
+            rec->v = m_block->values(std::size_t(r) * std::size_t(m_ownCount));
             const qsizetype width = m_cells.width(r);
             if (widest < width) {
                 rec->fromCells = stringBits;
@@ -705,10 +742,10 @@ void DataSet::fillRows(ResultSet &result)
         rec->id = m_nextId++;
         rec->natural = int(r);
         if (direct) {
-            rec->v = std::move(row);
-            rec->v.resize(m_slotCount);
+            row.resize(m_slotCount);
+            rec->holdOwn(std::move(row));
         } else {
-            rec->v.resize(m_slotCount);
+            rec->holdOwn(QList<QVariant>(m_slotCount));
             for (int s = 0; s < m_slotCount; ++s) {
                 const int c = from[size_t(s)];
                 if (c >= 0 && c < row.size())
@@ -764,13 +801,18 @@ void DataSet::finishOpen(bool runCalc)
 // the caller goes on (usually to fetch the next result): nothing else holds
 // them, and what they hold (values, texts) is safe to free from any thread.
 // Some tens of records cost about what handing them over does.
-void DataSet::releaseRows(std::vector<std::unique_ptr<Rec>> rows)
+void DataSet::releaseRows(std::vector<std::unique_ptr<Rec>> rows, std::shared_ptr<ValueBlock> block)
 {
     constexpr std::size_t kFreeAside = 64;
-    if (rows.size() < kFreeAside)
-        return;
+    if (rows.size() < kFreeAside) {
+        rows.clear();
+        return; // the block after its records
+    }
     auto aside = std::make_shared<std::vector<std::unique_ptr<Rec>>>(std::move(rows));
-    QThreadPool::globalInstance()->start([aside] { aside->clear(); });
+    QThreadPool::globalInstance()->start([aside, block = std::move(block)]() mutable {
+        aside->clear();
+        block.reset();
+    });
 }
 
 void DataSet::Close()
@@ -785,8 +827,9 @@ void DataSet::closeInternal(bool notifyViews)
     m_editTarget = nullptr;
     disconnectLookups();
     if (!m_memory) {
-        releaseRows(std::move(m_rows));
+        releaseRows(std::move(m_rows), std::move(m_block));
         m_rows.clear();
+        m_block.reset();
         m_cells.clear();
         m_cellFrom.clear();
         m_slotTypes.clear();
@@ -879,14 +922,18 @@ void DataSet::calcAllRecords()
     std::mutex failures;
     std::size_t failedAt = count;
     std::exception_ptr failure;
+    // A record just filled from cells holds nothing yet in these slots; one
+    // from a list may (a row longer than its columns).
+    const bool fresh = m_block != nullptr;
     forChunks(count, kChunk, chunkHelpers(count, kChunk), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             try {
                 Rec *rec = m_rows[i].get();
-                // A record just fetched holds nothing yet in these slots.
-                for (const int slot : m_calcSlots) {
-                    if (heldValue(rec, slot).isValid() || rec->inCells(slot))
-                        setSlot(rec, slot, QVariant());
+                if (!fresh) {
+                    for (const int slot : m_calcSlots) {
+                        if (heldValue(rec, slot).isValid() || rec->inCells(slot))
+                            setSlot(rec, slot, QVariant());
+                    }
                 }
                 RecordCalc one(this, rec, int(i) + 1, &lookups);
                 calc(one);
@@ -1779,7 +1826,7 @@ void DataSet::Append()
     if (m_readOnly)
         raise(DataError::ReadOnly, QStringLiteral("Cannot modify a read-only dataset"));
     m_edit = std::make_unique<Rec>();
-    m_edit->v.resize(m_ownCount);
+    m_edit->holdOwn(QList<QVariant>(m_ownCount));
     m_editTarget = nullptr;
     m_insertAt = int(m_rows.size());
     m_cur = m_edit.get();
@@ -1793,7 +1840,7 @@ void DataSet::Insert()
     if (m_readOnly)
         raise(DataError::ReadOnly, QStringLiteral("Cannot modify a read-only dataset"));
     m_edit = std::make_unique<Rec>();
-    m_edit->v.resize(m_ownCount);
+    m_edit->holdOwn(QList<QVariant>(m_ownCount));
     m_editTarget = nullptr;
     m_insertAt = m_pos >= 0 ? m_view[size_t(m_pos)]->natural : int(m_rows.size());
     setState(DataSetState::Insert);
@@ -1849,7 +1896,7 @@ void DataSet::Post()
         renumber();
     } else {
         target = m_editTarget;
-        target->v = std::move(m_edit->v);
+        std::move(m_edit->v, m_edit->v + m_ownCount, target->v);
         target->left = std::move(m_edit->left);
         target->fromCells = m_edit->fromCells;
         m_edit.reset();
@@ -1925,6 +1972,7 @@ void DataSet::EmptyDataSet()
 {
     Cancel();
     m_rows.clear();
+    m_block.reset();
     m_order.clear();
     m_view.clear();
     ++m_generation;

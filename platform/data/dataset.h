@@ -260,7 +260,8 @@ private:
     void filterAll();
     void finishOpen(bool runCalc);
     void closeInternal(bool notifyViews);
-    static void releaseRows(std::vector<std::unique_ptr<Rec>> rows);
+    class ValueBlock;
+    static void releaseRows(std::vector<std::unique_ptr<Rec>> rows, std::shared_ptr<ValueBlock> block);
     void rebuildFieldList();
 
     QList<int> resolveFields(const QString &fields, bool forIndex) const;
@@ -299,6 +300,7 @@ private:
     std::vector<int> m_calcSlots;                   // the slots of the calculated fields, cleared before each calculation
     quint64 m_fieldListGeneration = 0;
 
+    std::shared_ptr<ValueBlock> m_block;            // the own values of the records of a result of cells (goes after them)
     std::vector<std::unique_ptr<Rec>> m_rows;       // arrival order
     Rows m_cells;                                   // the fetched result whose cells records still read
     std::vector<int> m_cellFrom;                    // per slot, its column in m_cells (-1 none)

@@ -2,7 +2,9 @@
 
 #include "resultset.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace qdata {
 
@@ -31,6 +33,46 @@ bool FieldText::readsBackExactly(double d)
 void FieldText::layOut() const
 {
     m_pending = false;
+    // A number that reads back exactly is the decimal m / 10^k of the first
+    // k that readsBackExactly() finds (so its last digit after the point is
+    // not 0), between 10^-4 and 10^15: "%.15g" writes m's digits with the
+    // point k places from the right, in fixed notation.
+    if (m_number == 0) {
+        m_digits[0] = '0';
+        m_size = 1;
+        return;
+    }
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    for (int k = 0; k < int(std::size(kScale)); ++k) {
+        const double m = std::nearbyint(m_number * kScale[k]);
+        if (!(std::fabs(m) < 1e15 && m / kScale[k] == m_number))
+            continue;
+        char digits[20];
+        const auto end = std::to_chars(digits, digits + sizeof(digits), qint64(std::fabs(m))).ptr;
+        const int count = int(end - digits);
+        int n = 0;
+        if (m < 0)
+            m_digits[n++] = '-';
+        if (count <= k) {
+            // Below 1: "0." and the zeros before the digits.
+            m_digits[n++] = '0';
+            m_digits[n++] = '.';
+            for (int z = count; z < k; ++z)
+                m_digits[n++] = '0';
+            std::copy(digits, end, m_digits + n);
+            n += count;
+        } else {
+            std::copy(digits, end - k, m_digits + n);
+            n += count - k;
+            if (k > 0) {
+                m_digits[n++] = '.';
+                std::copy(end - k, end, m_digits + n);
+                n += k;
+            }
+        }
+        m_size = n;
+        return;
+    }
     const int n = conv::floatTextAscii(m_number, m_digits);
     if (n >= 0) {
         m_size = n;

@@ -351,4 +351,51 @@ TEST(DataSetRecords, EveryValueReadsBackThroughEditsCancelsAndAppends)
     EXPECT_EQ(rows(), given);
 }
 
+// The records of a larger result (freed aside from the dataset's thread when
+// it closes) keep their values through a delete, an emptied table with a new
+// record, and a reopen from a result of another size.
+TEST(DataSetRecords, ALargerResultsValuesGoWithTheirRecords)
+{
+    DataSet ds;
+    ds.AddField(FieldDef::string(QStringLiteral("a"), 20));
+    ds.AddField(FieldDef::data(QStringLiteral("n"), I));
+    ds.AddField(FieldDef::internalCalc(QStringLiteral("c"), FieldType::String, 40));
+    ds.SetOnCalcFields([](DataSet &d) {
+        d.FieldByName("c")->SetAsString(d.FieldByName("a")->AsString() + QLatin1Char('/')
+                                        + d.FieldByName("n")->AsString());
+    });
+    const auto open = [&ds](int count) {
+        QList<QVariantList> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append({QStringLiteral("a%1").arg(i), i});
+        ds.OpenWith(result({col("a"), col("n", I)}, rows));
+    };
+    const auto expected = [](int count, int without) {
+        QStringList out;
+        for (int i = 0; i < count; ++i) {
+            if (i != without)
+                out << QStringLiteral("a%1/%1").arg(i);
+        }
+        return out;
+    };
+    for (const int count : {100, 70, 300}) {
+        SCOPED_TRACE(count);
+        open(count);
+        EXPECT_EQ(column(ds, "c"), expected(count, -1));
+        ASSERT_TRUE(ds.SetRecNo(51));
+        ds.Delete();
+        EXPECT_EQ(column(ds, "c"), expected(count, 50));
+        ds.Close();
+    }
+    open(90);
+    ds.EmptyDataSet();
+    ds.Append();
+    ds.FieldByName("a")->SetAsString(QStringLiteral("z"));
+    ds.FieldByName("n")->SetAsInteger(5);
+    ds.Post();
+    EXPECT_EQ(column(ds, "c"), QStringList({"z/5"}));
+    open(65);
+    EXPECT_EQ(column(ds, "c"), expected(65, -1));
+}
+
 } // namespace
