@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPieSeries>
 #include <QScreen>
 #include <QToolTip>
 #include <QValueAxis>
@@ -361,6 +362,14 @@ void Chart::removeAllSeries()
 {
     while (!m_series.empty())
         removeSeries(m_series.back().get());
+}
+
+void Chart::addPie(QPieSeries *pie, Qt::Alignment legendAlignment)
+{
+    QChart *chart = m_qt->chart;
+    chart->addSeries(pie);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(legendAlignment);
 }
 
 void Chart::setAllLabelsVisible(bool visible)
