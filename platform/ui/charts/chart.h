@@ -154,6 +154,7 @@ Q_SIGNALS:
     void legendToggled(qchart::Series *series, bool visible);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
