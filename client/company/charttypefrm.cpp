@@ -96,7 +96,8 @@ private:
     }
 };
 
-QComboBox *list(QWidget *parent, const char *name, const QStringList &items, int current, const QRect &place)
+QComboBox *list(QWidget *parent, FirstShowLook &look, const char *name, const QStringList &items, int current,
+                const QRect &place)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -104,7 +105,7 @@ QComboBox *list(QWidget *parent, const char *name, const QStringList &items, int
     box->setCurrentIndex(current);
     box->setEditable(false);
     box->setGeometry(place);
-    box->setFont(pictureFont(16, true));
+    look.setFont(box, pictureFont(16, true));
     return box;
 }
 
@@ -130,9 +131,9 @@ TchartTypeFrm::TchartTypeFrm(QWidget *parent) : QDialog(parent)
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setGeometry(kCandleButton);
 
-    ComboBox2 = list(this, "ComboBox2", {QStringLiteral("تعدیل نشده"), QStringLiteral("تعدیل شده")}, 0,
+    ComboBox2 = list(this, m_look, "ComboBox2", {QStringLiteral("تعدیل نشده"), QStringLiteral("تعدیل شده")}, 0,
                      kPriceList);
-    ComboBox1 = list(this, "ComboBox1",
+    ComboBox1 = list(this, m_look, "ComboBox1",
                      {QStringLiteral("یک  هفته"), QStringLiteral("یک ماهه"), QStringLiteral("سه ماهه"),
                       QStringLiteral("شش ماهه"), QStringLiteral("یک ساله")},
                      4, kSpanList);
@@ -141,6 +142,13 @@ TchartTypeFrm::TchartTypeFrm(QWidget *parent) : QDialog(parent)
     connect(Label8, &qui::HotSpot::clicked, this, &TchartTypeFrm::Label8Click);
 
     registerHubWindow(HubWindow::ChartKind, this);
+}
+
+void TchartTypeFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
 }
 
 TchartTypeFrm::~TchartTypeFrm() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/firstshowlook.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -35,6 +37,11 @@ public:
     void Label1Click();
     void Label8Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    FirstShowLook m_look; // the lists' font
 };

@@ -220,9 +220,7 @@ QWidget *TforushFrm::buildPiePage()
     PieSeries1 = new QPieSeries(DBChart3);
     PieSeries2 = new QPieSeries(DBChart5);
     for (auto [chart, pie] : {std::pair{DBChart3, PieSeries1}, std::pair{DBChart5, PieSeries2}}) {
-        chart->qtChart()->addSeries(pie);
-        chart->qtChart()->legend()->setVisible(true);
-        chart->qtChart()->legend()->setAlignment(Qt::AlignRight);
+        chart->addPie(pie, Qt::AlignRight);
         chart->setLeftAxisVisible(false);
         column->addWidget(chart, 1);
     }

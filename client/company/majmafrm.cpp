@@ -90,7 +90,7 @@ TmajmaFrm::TmajmaFrm(QWidget *parent)
     // Header: the title, the export and the close.
     auto *header = named(new QFrame(this), "HeaderPanel");
     header->setFixedHeight(58);
-    header->setStyleSheet(QStringLiteral(
+    m_look.setStyleSheet(header, QStringLiteral(
         "QFrame#HeaderPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1f5f7a, stop:1 #123d50);"
         " border-bottom: 3px solid #e0a526; }"
         "QLabel#titleText { color: white; font-size: 15pt; font-weight: bold; }"));
@@ -121,7 +121,7 @@ TmajmaFrm::TmajmaFrm(QWidget *parent)
 
     // The filter bar.
     Panel1 = named(new QFrame(this), "Panel1");
-    Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: #e9f0f3; border-bottom: 1px solid #b9c9d0; }"));
+    m_look.setStyleSheet(Panel1, QStringLiteral("QFrame#Panel1 { background: #e9f0f3; border-bottom: 1px solid #b9c9d0; }"));
     auto *bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(12, 6, 12, 6);
     bar->setSpacing(8);
@@ -200,6 +200,13 @@ TmajmaFrm::TmajmaFrm(QWidget *parent)
 
     // The hub opens this window and the meetings filter reads its controls.
     registerHubWindow(HubWindow::Majma, this);
+}
+
+void TmajmaFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
 }
 
 TmajmaFrm::~TmajmaFrm()

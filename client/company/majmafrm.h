@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/excelsavedialog.h"
+#include "client/core/firstshowlook.h"
 
 #include <QDialog>
 #include <QString>
@@ -89,6 +90,8 @@ public:
     // filter reads them also for the hub's meetings dot.
     void done(int result) override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -103,4 +106,5 @@ private:
     MajmaGridDelegate *m_delegate;
     bool m_bound = false;
     bool m_inSearch = false;
+    FirstShowLook m_look; // the header's and the filter bar's sheets
 };

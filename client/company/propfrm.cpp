@@ -136,7 +136,7 @@ void TpropFrm::buildControls()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 0, 1193, 676);
     Panel1->setAttribute(Qt::WA_TranslucentBackground);
-    Panel1->setStyleSheet(QStringLiteral(
+    m_look.setStyleSheet(Panel1, QStringLiteral(
         "qui--HotSpot { border-radius: 12px; }"
         "qui--HotSpot:hover { background-color: rgba(255, 255, 255, 34); border: 1px solid rgba(61, 196, 169, 160); }"
         "qui--HotSpot:disabled { background-color: rgba(8, 17, 34, 90); }"));
@@ -155,7 +155,7 @@ void TpropFrm::buildControls()
     boxFont.setPixelSize(24);
     boxFont.setBold(true);
     ComboBox1->setFont(boxFont);
-    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { color: black; background: white; border-radius: 8px;"
+    m_look.setStyleSheet(ComboBox1, QStringLiteral("QComboBox { color: black; background: white; border-radius: 8px;"
                                             " padding-right: 8px; }"));
     ComboBox1->installEventFilter(this);
     ComboBox1->view()->installEventFilter(this);
@@ -164,7 +164,7 @@ void TpropFrm::buildControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(0, 653, 1193, 23);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setStyleSheet(QStringLiteral("color: white;"));
+    m_look.setStyleSheet(Label1, QStringLiteral("color: white;"));
 
     Label17 = new QLabel(QStringLiteral("●"), Panel1);
     Label17->setObjectName(QStringLiteral("Label17"));
@@ -172,7 +172,7 @@ void TpropFrm::buildControls()
     QFont dot = font();
     dot.setPixelSize(27);
     Label17->setFont(dot);
-    Label17->setStyleSheet(QStringLiteral("color: red;"));
+    m_look.setStyleSheet(Label17, QStringLiteral("color: red;"));
     Label17->setAlignment(Qt::AlignCenter);
     Label17->setVisible(false);
 
@@ -208,6 +208,13 @@ void TpropFrm::connectHotSpots()
 }
 
 // ---------------------------------------------------------------- show and choice
+
+void TpropFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
+}
 
 void TpropFrm::showEvent(QShowEvent *event)
 {

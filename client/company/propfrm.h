@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/company/propratios.h"
+#include "client/core/firstshowlook.h"
 
 #include <QDialog>
 
@@ -95,6 +96,8 @@ public:
     static constexpr int ChartKindWebPage = 1000;
     static constexpr int ChartKindPriceChart = 2000;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -103,4 +106,6 @@ protected:
 private:
     void buildControls();
     void connectHotSpots();
+
+    FirstShowLook m_look; // the hot spots', the list's and the two labels' sheets
 };

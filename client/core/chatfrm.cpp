@@ -35,14 +35,14 @@ namespace {
 constexpr int kFirstTop = 30; // below the surface's header line
 constexpr int kShownLines = 4;
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+QPushButton *button(QWidget *parent, FirstShowLook &look, const char *name, const QString &caption, const QRect &place)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(place);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::TabFocus);
-    b->setStyleSheet(QStringLiteral(
+    look.setStyleSheet(b, QStringLiteral(
         "QPushButton { background: white; color: #1f6f8b; border: 1px solid #9fc3d1; border-radius: 6px; }"
         "QPushButton:hover { background: #eef6f9; }"
         "QPushButton:disabled { color: #a3afbb; border-color: #d5dde4; }"));
@@ -87,7 +87,7 @@ TchatFrm::TchatFrm(QWidget *parent)
     memo1->document()->setDefaultTextOption(rightToLeft);
     QFont typed = memo1->font();
     typed.setPixelSize(14);
-    memo1->setFont(typed);
+    m_look.setFont(memo1, typed);
     connect(memo1, &TLimitedMemo::lengthChanged, this, &TchatFrm::memo1Change);
 
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -97,9 +97,9 @@ TchatFrm::TchatFrm(QWidget *parent)
     Label3->setGeometry(OutOf);
     Label3->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
 
-    Button3 = button(this, "Button3", SupportTexts::MoreMessages, More);
+    Button3 = button(this, m_look, "Button3", SupportTexts::MoreMessages, More);
     Button3->setEnabled(false);
-    Button4 = button(this, "Button4", SupportTexts::NewRequest, Request);
+    Button4 = button(this, m_look, "Button4", SupportTexts::NewRequest, Request);
 
     const std::tuple<qui::HotSpot *, const char *, QRect> spots[] = {
         {Label2, "Label2", Send}, {Label1, "Label1", Faq}, {Label12, "Label12", Close}};
@@ -116,6 +116,13 @@ TchatFrm::TchatFrm(QWidget *parent)
 }
 
 TchatFrm::~TchatFrm() = default;
+
+void TchatFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
+}
 
 void TchatFrm::showEvent(QShowEvent *event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/chatlines.h"
+#include "client/core/firstshowlook.h"
 
 #include <QDialog>
 #include <QList>
@@ -61,6 +62,8 @@ public:
     void Label12Click();
     void memo1Change(int length);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -68,4 +71,5 @@ protected:
 private:
     QList<ChatLine> m_conversation;
     bool m_busy = false;
+    FirstShowLook m_look; // the buttons' sheets, the message box's font
 };

@@ -27,7 +27,7 @@ TimgViewerFrm::TimgViewerFrm(QWidget *parent)
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::Box);
     Panel2->setLineWidth(3);
-    Panel2->setStyleSheet(QStringLiteral("#Panel2 { border: 3px solid #F3C901; background: #0B1F36; }"));
+    m_look.setStyleSheet(Panel2, QStringLiteral("#Panel2 { border: 3px solid #F3C901; background: #0B1F36; }"));
     auto *inner = new QVBoxLayout(Panel2);
     inner->setContentsMargins(3, 3, 3, 3);
     Image1 = new TPictureWidget(HelpArtwork::introPictureSize(), HelpArtwork::paintIntroPicture, Panel2);
@@ -36,6 +36,13 @@ TimgViewerFrm::TimgViewerFrm(QWidget *parent)
 
     layOutTitledWindow(this, Panel1, Panel2);
     resize(1085, 846);
+}
+
+void TimgViewerFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
 }
 
 void TimgViewerFrm::showBeside()

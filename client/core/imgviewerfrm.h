@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/firstshowlook.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -27,6 +29,11 @@ public:
     // Shows the window without making it modal, or brings it up again.
     void showBeside();
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    FirstShowLook m_look; // the frame's sheet
 };

@@ -77,7 +77,7 @@ TmsgFrm::TmsgFrm(QWidget *parent)
     text.setPixelSize(14);
     for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Edit3),
                        static_cast<QWidget *>(Memo1)})
-        w->setFont(text);
+        m_look.setFont(w, text);
 
     const std::tuple<qui::HotSpot *, const char *, QRect> spots[] = {
         {Label2, "Label2", Send}, {Label1, "Label1", Faq}, {Label12, "Label12", Close}};
@@ -92,6 +92,13 @@ TmsgFrm::TmsgFrm(QWidget *parent)
 }
 
 TmsgFrm::~TmsgFrm() = default;
+
+void TmsgFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
+}
 
 void TmsgFrm::fillContacts()
 {

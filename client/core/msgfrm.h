@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/firstshowlook.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -45,6 +47,8 @@ public:
     // The tracking code of the last request sent.
     QString lastCode() const { return m_lastCode; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -54,6 +58,7 @@ private:
 
     QString m_lastCode;
     bool m_busy = false;
+    FirstShowLook m_look; // the boxes' font
 };
 
 // Opens the maker's frequently-asked-questions page (a setting) in the browser.

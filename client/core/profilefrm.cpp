@@ -85,8 +85,8 @@ TprofileFrm::TprofileFrm(QWidget *parent)
     QFont code = Edit1->font();
     code.setPixelSize(16);
     code.setBold(true);
-    Edit1->setFont(code);
-    Edit1->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: red; border: none; }"));
+    m_look.setFont(Edit1, code);
+    m_look.setStyleSheet(Edit1, QStringLiteral("QLineEdit { background: white; color: red; border: none; }"));
 
     Edit2 = edit(this, "Edit2", Name);
     Edit3 = edit(this, "Edit3", Family);
@@ -97,7 +97,7 @@ TprofileFrm::TprofileFrm(QWidget *parent)
     QFont boxes = Edit2->font();
     boxes.setPixelSize(14);
     for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5})
-        e->setFont(boxes);
+        m_look.setFont(e, boxes);
 
     AdvGlowButton2 = new QPushButton(QStringLiteral("ارسال کد"), this);
     AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
@@ -105,7 +105,7 @@ TprofileFrm::TprofileFrm(QWidget *parent)
     AdvGlowButton2->setAutoDefault(false);
     AdvGlowButton2->setDefault(false);
     AdvGlowButton2->setToolTip(QStringLiteral("ارسال کد تایید به شماره همراه"));
-    AdvGlowButton2->setStyleSheet(QStringLiteral(
+    m_look.setStyleSheet(AdvGlowButton2, QStringLiteral(
         "QPushButton { background: #1f9e8f; color: white; border: none; border-radius: 6px; font-weight: bold;"
         " font-size: 10px; padding: 0; }"
         "QPushButton:disabled { background: #c9d3dd; color: #7b8794; }"));
@@ -130,6 +130,13 @@ TprofileFrm::TprofileFrm(QWidget *parent)
 }
 
 TprofileFrm::~TprofileFrm() = default;
+
+void TprofileFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
+}
 
 bool TprofileFrm::mobilePending() const
 {

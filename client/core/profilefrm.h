@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/firstshowlook.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -58,6 +60,8 @@ public:
     void Label2Click();
     void Label8Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,4 +78,5 @@ private:
 
     bool m_emailPending = false;
     bool m_busy = false;
+    FirstShowLook m_look; // the boxes' fonts, the code box's and the send button's sheets
 };

@@ -36,6 +36,10 @@ void runProgramBlock()
     // program's font (a promise given up lets them go too).
     std::promise<void> fontSet;
     TSplashForm::preparePicture(fontSet.get_future().share());
+    // So are the style's pictures that the windows show read (and the image
+    // plugins loaded), which need no font: the first windows ask for them
+    // soon after the splash is up.
+    prepareStandardPictures();
     Settings::init(QStringLiteral("QUARVEL_SETTINGS"), QStringLiteral("quarvel.ini"));
     Set_Regional_Persian();
     qui::Application::setExceptionHandler(AppException);
@@ -52,13 +56,12 @@ void runProgramBlock()
     // The rest of the workers' jobs start once the splash is on screen: they
     // would hold the font database and Qt's plugin loader while the splash
     // waits for its picture. The main window's picture and the charts' faint
-    // mark are drawn while the windows are made, and the style's pictures
-    // they show read; the start-up checks ask for the internet state after
-    // them, whose plugins load meanwhile; so does libcurl's set-up, which the
-    // server data module's first connection would otherwise do.
+    // mark are drawn while the windows are made; the start-up checks ask for
+    // the internet state after them, whose plugins load meanwhile; so does
+    // libcurl's set-up, which the server data module's first connection would
+    // otherwise do.
     TMainPicture::prepare();
     chartframe::prepareFaintLogo();
-    prepareStandardPictures();
     qsys::prepareConnectivity();
     qnet::prepareCurl();
 

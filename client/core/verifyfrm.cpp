@@ -45,7 +45,7 @@ TverifyFrm::TverifyFrm(QWidget *parent)
     bold.setPixelSize(22);
     bold.setBold(true);
     bold.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-    Edit1->setFont(bold);
+    m_look.setFont(Edit1, bold);
     connect(Edit1, &QLineEdit::textChanged, this, &TverifyFrm::Edit1Change);
     // Enter in the code box confirms, as the confirm button would.
     connect(Edit1, &QLineEdit::returnPressed, this, &TverifyFrm::Label2Click);
@@ -59,6 +59,13 @@ TverifyFrm::TverifyFrm(QWidget *parent)
 }
 
 TverifyFrm::~TverifyFrm() = default;
+
+void TverifyFrm::setVisible(bool visible)
+{
+    if (visible)
+        m_look.apply();
+    QDialog::setVisible(visible);
+}
 
 void TverifyFrm::showEvent(QShowEvent *event)
 {

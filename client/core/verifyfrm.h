@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/firstshowlook.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -43,7 +45,12 @@ public:
     void Label2Click();
     void Label1Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    FirstShowLook m_look; // the code box's large font
 };

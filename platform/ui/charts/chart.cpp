@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPieSeries>
 #include <QScreen>
 #include <QToolTip>
 #include <QValueAxis>
@@ -46,7 +47,9 @@ struct Chart::QtParts
     // adding one makes its graphics items and connects them by name, most of
     // a chart's cost, which the windows made at start would pay for charts
     // never shown. Until then they keep what is set on them; what needs
-    // their labels' font (the theme's, set when they join) waits.
+    // their labels' font (the theme's, set when they join) waits. So does
+    // Qt's chart item, hidden: its layout, which lays out the title as rich
+    // text, does nothing for a hidden item.
     bool axesAttached = false;
     // Per series: the Qt line items (the segments of a line between gaps; one
     // empty item carrying the legend marker of a painted series).
@@ -161,6 +164,9 @@ Chart::Chart(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
 
+    chart->setVisible(false);
+    chart->installEventFilter(this);
+
     m_qt->below = new ChartPainter(this, ChartPainter::Layer::BelowLines, chart);
     m_qt->above = new ChartPainter(this, ChartPainter::Layer::AboveLines, chart);
     connect(chart, &QChart::plotAreaChanged, this, [this] {
@@ -203,6 +209,8 @@ void Chart::attachAxes()
         return;
     m_qt->axesAttached = true;
     QChart *chart = m_qt->chart;
+    chart->removeEventFilter(this);
+    chart->setVisible(true);
     chart->addAxis(m_qt->x, Qt::AlignBottom);
     chart->addAxis(m_qt->y, Qt::AlignLeft);
     // Laid out with its axes now, as the chart would have been while it
@@ -361,6 +369,14 @@ void Chart::removeAllSeries()
 {
     while (!m_series.empty())
         removeSeries(m_series.back().get());
+}
+
+void Chart::addPie(QPieSeries *pie, Qt::Alignment legendAlignment)
+{
+    QChart *chart = m_qt->chart;
+    chart->addSeries(pie);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(legendAlignment);
 }
 
 void Chart::setAllLabelsVisible(bool visible)
@@ -913,6 +929,15 @@ void Chart::hoverAt(const QPointF &viewPos)
     m_hovered = hit;
     Q_EMIT hoverChanged(hit.series, hit.index);
     showHint();
+}
+
+bool Chart::eventFilter(QObject *watched, QEvent *event)
+{
+    // A layout while the chart waited hidden: a chart laid out then fitted
+    // its value axis when it showed, and this one does as well.
+    if (watched == m_qt->chart && event->type() == QEvent::LayoutRequest)
+        m_ticksPending = true;
+    return QChartView::eventFilter(watched, event);
 }
 
 void Chart::mouseMoveEvent(QMouseEvent *event)

@@ -18,6 +18,7 @@
 class QCategoryAxis;
 class QLegendMarker;
 class QLineSeries;
+class QPieSeries;
 class QValueAxis;
 
 namespace qchart {
@@ -94,6 +95,10 @@ public:
     Series *series(const QString &name) const;
     void removeSeries(Series *series);
     void removeAllSeries();
+    // A pie on Qt's chart, with Qt's own legend shown at `legendAlignment`.
+    // Pies take no part in the series or the colour list; unlike a
+    // qtChart() caller's, this leaves the axes off the chart until it shows.
+    void addPie(QPieSeries *pie, Qt::Alignment legendAlignment);
 
     // Switches the value labels of every series; stands them on end (90) or
     // lays them flat (0).
@@ -149,6 +154,7 @@ Q_SIGNALS:
     void legendToggled(qchart::Series *series, bool visible);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;

@@ -1,10 +1,12 @@
 // The pieces the start-up makes lazily or on workers: the export's save
-// dialog, made when an export first asks for it, and the start-up pictures,
-// drawn on a worker and equal to the ones painted in place.
+// dialog, made when an export first asks for it, the start-up pictures,
+// drawn on a worker and equal to the ones painted in place, and the look a
+// window's controls take at its first show.
 #include "client/company/chartframe.h"
 #include "client/company/majmafrm.h"
 #include "client/core/artwork.h"
 #include "client/core/excelsavedialog.h"
+#include "client/core/firstshowlook.h"
 #include "client/core/mainpicture.h"
 #include "client/core/picturejob.h"
 #include "client/core/programexit.h"
@@ -18,13 +20,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QSemaphore>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -535,6 +540,107 @@ TEST(StandardPicture, OneFileReadGivesTheStylesIconExactly)
     // Pictures without a file of their own are left to the style.
     EXPECT_TRUE(commonStylePicture(QStyle::SP_MessageBoxQuestion, 28).isNull());
     EXPECT_TRUE(commonStylePicture(QStyle::SP_DialogCloseButton, 0).isNull());
+}
+
+// ---------------------------------------------------------- first-show look
+
+// A window laid out by its layout, whose controls' sheets and fonts change
+// their sizes: set at once, or kept until its first show.
+class LookWindow final : public QDialog
+{
+public:
+    explicit LookWindow(bool atFirstShow) : m_atFirstShow(atFirstShow)
+    {
+        setLayoutDirection(Qt::RightToLeft);
+        auto *column = new QVBoxLayout(this);
+        title = new QLabel(QStringLiteral("مجامع شرکتها"), this);
+        code = new QLineEdit(QStringLiteral("AB12CD34"), this);
+        frame = new QFrame(this);
+        frame->setObjectName(QStringLiteral("frame"));
+        frame->setMinimumHeight(30);
+        column->addWidget(title);
+        column->addWidget(code);
+        column->addWidget(frame, 1);
+        QFont big = code->font();
+        big.setPixelSize(22);
+        big.setBold(true);
+        big.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+        set(title, QStringLiteral("QLabel { color: white; background: #123d50; font-size: 15pt; font-weight: bold;"
+                                  " padding: 6px; }"));
+        setFont(code, big);
+        set(frame, QStringLiteral("#frame { border: 3px solid #F3C901; background: #0B1F36; }"));
+    }
+
+    void setVisible(bool visible) override
+    {
+        if (visible)
+            look.apply();
+        QDialog::setVisible(visible);
+    }
+
+    QLabel *title;
+    QLineEdit *code;
+    QFrame *frame;
+    FirstShowLook look;
+
+private:
+    void set(QWidget *w, const QString &sheet)
+    {
+        if (m_atFirstShow)
+            look.setStyleSheet(w, sheet);
+        else
+            w->setStyleSheet(sheet);
+    }
+    void setFont(QWidget *w, const QFont &font)
+    {
+        if (m_atFirstShow)
+            look.setFont(w, font);
+        else
+            w->setFont(font);
+    }
+
+    bool m_atFirstShow;
+};
+
+// A window whose controls take their sheets and fonts at its first show has
+// none of them before and, shown, is laid out and drawn as one that set
+// them at once, whether its events passed while it waited hidden or not,
+// and whether it is shown or opened as a dialog; afterwards what is set is
+// set at once.
+TEST(FirstShowLook, AWindowShowsAsOneWhoseLookWasSetAtOnce)
+{
+    for (const bool eventsWhileHidden : {false, true}) {
+        for (const bool asDialog : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (eventsWhileHidden ? "events passed while hidden" : "shown at once")
+                                            << (asDialog ? ", opened" : ", shown"));
+            LookWindow atOnce(false);
+            LookWindow later(true);
+            for (LookWindow *w : {&atOnce, &later})
+                w->resize(360, 220);
+            if (eventsWhileHidden)
+                QApplication::processEvents();
+            EXPECT_TRUE(later.title->styleSheet().isEmpty()) << "kept until the first show";
+            // One at a time: the window shown last has the focus.
+            QImage frames[2];
+            for (LookWindow *w : {&atOnce, &later}) {
+                if (asDialog)
+                    w->open();
+                else
+                    w->show();
+                QApplication::processEvents();
+                frames[w == &later] = w->grab().toImage();
+                w->hide();
+            }
+            EXPECT_EQ(later.title->geometry(), atOnce.title->geometry());
+            EXPECT_EQ(later.code->geometry(), atOnce.code->geometry());
+            EXPECT_EQ(later.frame->geometry(), atOnce.frame->geometry());
+            EXPECT_EQ(later.code->font(), atOnce.code->font());
+            EXPECT_TRUE(frames[1] == frames[0]);
+
+            later.look.setStyleSheet(later.title, QStringLiteral("QLabel { color: red; }"));
+            EXPECT_EQ(later.title->styleSheet(), QStringLiteral("QLabel { color: red; }")) << "set at once after";
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPieSeries>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -703,4 +704,36 @@ TEST(Chart, AViewsLeastSizeIsItsChartsWithTheAxesOn)
     const QSize least = chart.minimumSize();
     EXPECT_EQ(chart.qtChart()->minimumSize().toSize(), least);
     EXPECT_EQ(chart.qtChart()->axes().size(), 2);
+}
+
+// A pie put on a chart whose axes wait draws as one put through Qt's chart,
+// whose axes joined first.
+TEST(Chart, APieAddedWhileTheAxesWaitDrawsAsOneAddedThroughQtsChart)
+{
+    std::unique_ptr<Chart> charts[2];
+    for (int i = 0; i < 2; ++i) {
+        charts[i] = std::make_unique<Chart>();
+        charts[i]->resize(520, 360);
+        charts[i]->setTitle(QStringLiteral("سهم فروش محصولات"));
+        auto *pie = new QPieSeries(charts[i].get());
+        pie->append(QStringLiteral("محصول الف"), 60);
+        pie->append(QStringLiteral("محصول ب"), 30);
+        pie->append(QStringLiteral("سایر"), 10);
+        if (i == 0) {
+            charts[i]->qtChart()->addSeries(pie);
+            charts[i]->qtChart()->legend()->setVisible(true);
+            charts[i]->qtChart()->legend()->setAlignment(Qt::AlignRight);
+        } else {
+            charts[i]->addPie(pie, Qt::AlignRight);
+        }
+        charts[i]->setLeftAxisVisible(false);
+        QApplication::processEvents();
+    }
+    QImage pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        charts[i]->show();
+        QApplication::processEvents();
+        pictures[i] = charts[i]->picture();
+    }
+    EXPECT_TRUE(pictures[1] == pictures[0]);
 }
