@@ -204,9 +204,13 @@ bool TessavarGridDelegate::beginPass(const QStyleOptionViewItem &base, const QPa
         return false;
     s.paletteKey = base.palette.cacheKey();
     s.font = base.font;
+    // The metrics read again only for other metrics (a kept copy holds its font).
     const QFontMetrics &fm = base.fontMetrics;
-    s.metrics = {fm.ascent(), fm.descent(), fm.height(), fm.leading(), fm.lineSpacing(), fm.averageCharWidth(),
-                 fm.maxWidth(), fm.xHeight()};
+    if (!m_passMetrics || !(m_passMetrics->first == fm))
+        m_passMetrics.emplace(fm, std::array<int, 8>{fm.ascent(), fm.descent(), fm.height(), fm.leading(),
+                                                     fm.lineSpacing(), fm.averageCharWidth(), fm.maxWidth(),
+                                                     fm.xHeight()});
+    s.metrics = m_passMetrics->second;
     s.locale = base.locale;
     if (const auto *view = qobject_cast<const QAbstractScrollArea *>(base.widget)) {
         const QWidget *viewport = view->viewport();

@@ -12,6 +12,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qui {
@@ -172,6 +174,7 @@ private:
     qint64 m_keptBytes = 0;
     quint64 m_keptGeneration;
     PassSetting m_passSetting;
+    std::optional<std::pair<QFontMetrics, std::array<int, 8>>> m_passMetrics;
     const QAbstractItemModel *m_passModel = nullptr;
     bool m_passReady = false;
     bool m_passWatch = false;

@@ -627,12 +627,16 @@ void DataSet::openFrom(ResultSet result)
     m_memory = false;
     m_rows.clear();
     m_block.reset();
+    // Declared data fields stay the field list, which needs no rebuilding;
+    // otherwise the result's columns make it.
+    const bool hadDynamic = !m_dynamic.empty();
     m_dynamic.clear();
     if (!HasPersistentFields()) {
         for (const ColumnInfo &col : std::as_const(result.columns))
             m_dynamic.push_back(std::make_unique<Field>(this, FieldDef::data(col.name, col.type, col.size)));
     }
-    rebuildFieldList();
+    if (hadDynamic || !m_dynamic.empty())
+        rebuildFieldList();
     try {
         fillRows(result);
     } catch (...) {
@@ -648,20 +652,32 @@ void DataSet::fillRows(ResultSet &result)
     // Where each slot takes its value from: a result column or nothing.
     std::vector<int> from(size_t(m_slotCount), -1);
     std::vector<FieldType> types(size_t(m_slotCount), FieldType::String);
-    FieldNameIndex columns;
+    QStringList names;
     if (!direct) {
-        QStringList names;
+        names.reserve(result.columns.size());
         for (const ColumnInfo &col : std::as_const(result.columns))
             names.append(col.name);
-        columns.rebuild(names);
     }
+    // The same columns for the same fields as at the open before (a reload)
+    // take their places from then.
+    const bool known = !direct && m_columnsFrom.generation == m_fieldListGeneration && m_columnsFrom.names == names;
+    FieldNameIndex columns;
+    if (!direct && !known)
+        columns.rebuild(names);
     for (Field *f : m_fieldList) {
         if (f->m_slot < 0)
             continue;
         types[size_t(f->m_slot)] = f->DataType();
         if (f->Kind() != FieldKind::Data)
             continue;
-        from[size_t(f->m_slot)] = direct ? f->m_slot : columns.find(f->FieldName());
+        from[size_t(f->m_slot)] = direct ? f->m_slot
+                                  : known ? m_columnsFrom.from[size_t(f->m_slot)]
+                                          : columns.find(f->FieldName());
+    }
+    if (!direct && !known) {
+        m_columnsFrom.generation = m_fieldListGeneration;
+        m_columnsFrom.names = names;
+        m_columnsFrom.from = from;
     }
     const auto typeMismatch = [&](int s, qsizetype r, const EConvertError &e) {
         const Field *f = *std::find_if(m_fieldList.begin(), m_fieldList.end(),

@@ -305,6 +305,14 @@ private:
     Rows m_cells;                                   // the fetched result whose cells records still read
     std::vector<int> m_cellFrom;                    // per slot, its column in m_cells (-1 none)
     std::vector<FieldType> m_slotTypes;             // per slot, its field's type (with m_cells)
+    // The result columns that fed the slots at the last open of these fields.
+    struct ColumnsFrom
+    {
+        quint64 generation = 0;
+        QStringList names;
+        std::vector<int> from;
+    };
+    ColumnsFrom m_columnsFrom;
     // Where a record keeps each slot's value: >= 0, at that place of its own
     // values; < 0, a text of the cells, at -1 - place among those that left
     // them. Every slot is a record's own but while a result of cells is open.

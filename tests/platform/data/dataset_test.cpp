@@ -84,6 +84,63 @@ TEST(DataSetOpen, PersistentFieldsFixTheFieldList)
     EXPECT_EQ(ds.FieldByName("intDate")->AsInteger(), 140202);
 }
 
+// Reopened from results whose columns come and go and change places (the
+// same columns again, as a reload gives them, among them), each declared
+// field reads the column of its name, or null; also once the fields are
+// declared again in another order, with one more.
+TEST(DataSetOpen, DeclaredFieldsFollowTheColumnsOfEveryResult)
+{
+    DataSet ds;
+    ds.AddField(FieldDef::string(QStringLiteral("namad"), 13));
+    ds.AddField(FieldDef::string(QStringLiteral("PE"), 10));
+    ds.AddField(FieldDef::data(QStringLiteral("n"), I));
+    const QList<QStringList> opens = {
+        {"namad", "PE", "n"}, {"namad", "PE", "n"}, {"N", "pe", "NAMAD"}, {"namad", "n"},
+        {"x", "namad", "PE", "n"}, {"namad", "PE", "n"}, {"n", "PE"}, {"namad", "PE", "n"}};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            ds.Close();
+            ds.ClearFields();
+            ds.AddField(FieldDef::data(QStringLiteral("n"), I));
+            ds.AddField(FieldDef::string(QStringLiteral("x"), 5));
+            ds.AddField(FieldDef::string(QStringLiteral("PE"), 10));
+            ds.AddField(FieldDef::string(QStringLiteral("namad"), 13));
+        }
+        for (const QStringList &names : opens) {
+            SCOPED_TRACE((names.join(QLatin1Char(',')) + QStringLiteral(" round %1").arg(round)).toStdString());
+            QList<ColumnInfo> columns;
+            QList<QVariantList> rows;
+            for (int r = 0; r < 2; ++r) {
+                QVariantList row;
+                for (int c = 0; c < names.size(); ++c) {
+                    const bool number = names[c].compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+                    row.append(number ? QVariant(10 * c + r) : QVariant(QStringLiteral("%1-%2").arg(names[c]).arg(r)));
+                }
+                rows.append(row);
+            }
+            for (const QString &n : names)
+                columns.append({n, n.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0 ? I : FieldType::String, 0});
+            ds.OpenWith(result(columns, rows));
+            for (int f = 0; f < ds.FieldCount(); ++f) {
+                const QString field = ds.FieldAt(f)->FieldName();
+                const qsizetype c = [&] {
+                    for (qsizetype i = 0; i < names.size(); ++i) {
+                        if (names[i].compare(field, Qt::CaseInsensitive) == 0)
+                            return i;
+                    }
+                    return qsizetype(-1);
+                }();
+                for (int r = 0; r < 2; ++r) {
+                    const QVariant want = c < 0 ? QVariant()
+                                          : field == QLatin1String("n") ? QVariant(qint64(10 * c + r))
+                                                                        : QVariant(QStringLiteral("%1-%2").arg(names[c]).arg(r));
+                    EXPECT_EQ(ds.ValueAt(r, f), want) << field.toStdString() << " row " << r;
+                }
+            }
+        }
+    }
+}
+
 TEST(DataSetOpen, AValueThatTheDeclaredTypeCannotHoldFailsTheOpen)
 {
     DataSet ds;
