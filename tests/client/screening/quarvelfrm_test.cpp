@@ -133,6 +133,21 @@ protected:
 
     int rowOf(const QString &namad) const { return int(shownSymbols().indexOf(namad)); }
 
+    // The window shown and applied once, active, its grid focused on the
+    // third row: the state the grid's drawing tests start from.
+    TessavarGridView *shownGridOnThirdRow()
+    {
+        frm->show();
+        QCoreApplication::processEvents();
+        frm->Timer1->stop();
+        frm->Button1Click();
+        QApplication::setActiveWindow(frm.get());
+        frm->DBGrid1->setFocus();
+        ds().SetRecNo(2);
+        QCoreApplication::processEvents();
+        return qobject_cast<TessavarGridView *>(frm->DBGrid1);
+    }
+
     // Types Persian letters one key at a time.
     static void type(QWidget *w, const QString &text)
     {
@@ -965,16 +980,7 @@ TEST_F(ScreeningWindow, OwnCellsAreDrawnAsTheTableViewDrawsThem)
         };
     };
     ds().SetSource(source(QStringLiteral("SITA"), s[0], QStringLiteral("-7.25")));
-    frm->show();
-    QCoreApplication::processEvents();
-    frm->Timer1->stop();
-    frm->Button1Click();
-    QApplication::setActiveWindow(frm.get());
-    frm->DBGrid1->setFocus();
-    ds().SetRecNo(2);
-    QCoreApplication::processEvents();
-
-    auto *view = qobject_cast<TessavarGridView *>(frm->DBGrid1);
+    TessavarGridView *view = shownGridOnThirdRow();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->ownCells());
     TessavarGridDelegate *delegate = frm->gridDelegate();
@@ -1095,16 +1101,7 @@ TEST_F(ScreeningWindow, OwnCellsAreDrawnAsTheTableViewDrawsThem)
 // does is left to the widget.
 TEST_F(ScreeningWindow, TheGridFillsItsBackgroundAsTheWidgetDoes)
 {
-    frm->show();
-    QCoreApplication::processEvents();
-    frm->Timer1->stop();
-    frm->Button1Click();
-    QApplication::setActiveWindow(frm.get());
-    frm->DBGrid1->setFocus();
-    ds().SetRecNo(2);
-    QCoreApplication::processEvents();
-
-    auto *view = qobject_cast<TessavarGridView *>(frm->DBGrid1);
+    TessavarGridView *view = shownGridOnThirdRow();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->ownBackground());
     QWidget *viewport = view->viewport();
